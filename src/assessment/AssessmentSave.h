@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include "session/StoredTry.h"
+
 // Saving a cash assessment: the checks before anything is written, then the
 // number, every line, the audit lines and the remark in one transaction.
 namespace assessment {
@@ -17,6 +19,10 @@ struct AssessmentLine {
     QString quantity;
     QString amount;
     QString specimen;
+    session::LineId id = 0;   ///< the line's identity, given when it was typed
+    /// The stored assessment that holds this line (a try whose answer was lost
+    /// stored it there): the save changes it there. Empty: a line of its own.
+    QString storedOn = {};
 };
 
 struct Assessment {
@@ -28,30 +34,34 @@ struct Assessment {
     QString remarks;
     QString packageCode;
     QList<AssessmentLine> lines;   ///< rows 1 to the last; those without a department are left out
-    /// A stored assessment whose lines some of these are, changed since (its
-    /// number), and those lines' departments and codes (see lineKey): the save
-    /// changes them there, and gives the other lines a number of their own.
-    QString changes;
-    QStringList changing;
+    /// Stored assessments whose requesting doctor and remarks the save changes to
+    /// these (changed since a try that stored them); the other lines take a number of their own.
+    QStringList headerOn;
 };
 
-/// A line's department and code, as a stored assessment's line is known by.
-QString lineKey(const AssessmentLine& l);
+/// What a try of the assessment sends, as the matching of stored tries reads it:
+/// each line with every value it carries, and the doctor and the remarks.
+session::Tried triedOf(const Assessment& a);
+/// One line of it, so read.
+session::TriedLine triedLine(const AssessmentLine& l);
 
 /// What an assessment holds as the nurse reads it: "LB LB20 x 1 (350.00)".
 QString lineNamed(const AssessmentLine& l);
 
-/// What a stored assessment (its lines as sent) holds of the lines on screen now:
-/// a line it holds as it is on screen goes from the screen; a line added since
-/// stays, for an assessment of its own; a line changed since stays, as a change
-/// of that assessment's line. A line removed since stays in the assessment, which
-/// the words say. `stored` and `left` say which is which.
+/// What the stored assessments (every try found stored since the work began)
+/// hold of the assessment on screen now, by each line's identity: a line held as
+/// it is on screen goes from the screen; a line added since stays, for an
+/// assessment of its own; a line changed since stays, as a change of the line on
+/// the assessment that holds it. A line removed since stays where it is stored,
+/// which the words say. A changed doctor or remark is named, and changes those of
+/// the stored assessments. `stored` and `leftSaid` say which is which.
 struct AssessmentSplit {
     QList<int> keep;        ///< the lines of `now` that stay on screen, by index
-    QStringList changing;   ///< the keys of the lines left that change the stored assessment
+    QStringList headerOn;   ///< the stored assessments whose doctor and remarks the next save changes
+    QList<session::LineId> heldLeft;   ///< the held lines that stay on screen, changed since
     QString stored, leftSaid;
 };
-AssessmentSplit splitStored(const QString& number, const QList<AssessmentLine>& sent, const QList<AssessmentLine>& now);
+AssessmentSplit splitStored(const session::StoredWork& held, const Assessment& now);
 
 /// True when a line with a department and a code or an amount is on the grid.
 bool hasCompleteLine(const Assessment& a);
@@ -69,9 +79,9 @@ QString drawAssessmentNumber(const QString& idNum);
 /// Writes the assessment for the validated user in one transaction and gives its
 /// number. An assessment without a line is a db::Error before a number is drawn;
 /// a failure rolls everything back (the number included) and throws. Lines that
-/// change a stored assessment (see Assessment::changes) change its rows, while it
-/// is open (neither revoked nor taken by the cashier); with no other line, the
-/// number given is that assessment's.
+/// change a stored assessment (see AssessmentLine::storedOn, Assessment::headerOn)
+/// change its rows, while it is open (neither revoked nor taken by the cashier);
+/// with no other line, the number given is that of the first it changes.
 QString saveAssessment(const Assessment& a, const QString& userID);
 
 } // namespace assessment

@@ -217,11 +217,8 @@ frmAssessmentEntry::frmAssessmentEntry(QWidget* parent) : QDialog(parent) {
                           {{kDept, QStringLiteral("RevenueID")}, {kCode, QStringLiteral("ItemID")}});
     m_entry.reset(grid);
     txtEntry = m_entry->editor();
-    m_save = new session::WindowSave(this, QStringLiteral("the assessment"));
-    m_save->setStoredSince([this](const QString& number, const std::any& sent) {
-        const auto [stored, left] = keepWhatTheAssessmentDoesNotHold(number, sent);
-        return session::WindowSave::StoredSince{stored, left};
-    });
+    m_save = new session::SaveOf<assessment::Assessment>(this, QStringLiteral("the assessment"), assessment::triedOf);
+    m_save->setStoredSince([this](const QString&, const assessment::Assessment&) { return keepWhatTheAssessmentDoesNotHold(); });
 
     ui::routeBoxKeys(
         txtDoctorID,
@@ -911,37 +908,40 @@ assessment::Assessment frmAssessmentEntry::collect() const {
         l.quantity = grdTable->TextMatrix(r, kQuantity);
         l.amount = grdTable->TextMatrix(r, kAmount);
         l.specimen = grdTable->TextMatrix(r, kSpecimen);
+        if (!l.department.isEmpty()) {
+            // A line's identity lives with its row from the first time it is read.
+            if (grdTable->RowData(r) == 0) grdTable->setRowData(r, session::newLineId());
+            l.id = grdTable->RowData(r);
+            if (const session::HeldLine* held = m_save->held().holding(assessment::triedLine(l))) l.storedOn = held->record;
+        }
         // The picked package goes with the assessment only while its lines are on it.
         if (!s.AssessmentPackageCode.isEmpty() && grdTable->TextMatrix(r, kLocation) == s.AssessmentPackageCode)
             a.packageCode = s.AssessmentPackageCode;
         a.lines << l;
     }
-    a.changes = m_changes;
-    a.changing = m_changing;
+    a.headerOn = m_headerOn;
     return a;
 }
 
-std::pair<QString, QString> frmAssessmentEntry::keepWhatTheAssessmentDoesNotHold(const QString& number,
-                                                                                 const std::any& sent) {
-    const auto* stored = std::any_cast<Assessment>(&sent);
-    const QList<AssessmentLine> now = collect().lines;
-    const AssessmentSplit split = splitStored(number, stored ? stored->lines : QList<AssessmentLine>(), now);
-    // The lines it holds as they are go from the grid, from the last one up.
+session::WindowSave::StoredSince frmAssessmentEntry::keepWhatTheAssessmentDoesNotHold() {
+    const Assessment now = collect();
+    const AssessmentSplit split = splitStored(m_save->held(), now);
+    // The lines held as they are go from the grid, from the last one up.
     grdTable->hideEditor();
-    for (int i = int(now.size()) - 1; i >= 0; --i) {
-        if (now[i].department.isEmpty() || split.keep.contains(i)) continue;
+    for (int i = int(now.lines.size()) - 1; i >= 0; --i) {
+        if (now.lines[i].department.isEmpty() || split.keep.contains(i)) continue;
         if (grdTable->Rows() > 2) {
             grdTable->RemoveItem(i + 1);
         } else {
             for (int c = 1; c < kColumns; ++c) grdTable->setTextMatrix(i + 1, c, QString());
+            grdTable->setRowData(i + 1, 0);
         }
     }
     m_entry->renumber();
     ComputeGrossTotal();
-    m_changes = split.changing.isEmpty() ? QString() : number.trimmed();
-    m_changing = split.changing;
-    m_leftOnScreen = !split.keep.isEmpty();
-    return {split.stored, split.leftSaid};
+    m_headerOn = split.headerOn;
+    m_leftOnScreen = !split.keep.isEmpty() || !split.headerOn.isEmpty();
+    return {split.stored, split.leftSaid, split.heldLeft};
 }
 
 bool frmAssessmentEntry::SaveAssessment(QString& number) {
@@ -975,10 +975,7 @@ bool frmAssessmentEntry::SaveAssessment(QString& number) {
     // with what it does not hold left on screen).
     if (const QString stored = m_save->foundReference(); !stored.isEmpty()) number = stored;
     else if (!wentOn) return false;
-    if (wentOn) {
-        m_changes.clear();
-        m_changing.clear();
-    }
+    if (wentOn) m_headerOn.clear();
     AssessmentNumber = number;
     return true;
 }
@@ -986,7 +983,9 @@ bool frmAssessmentEntry::SaveAssessment(QString& number) {
 // Both commands: a grid without a complete line is refused before anything else.
 bool frmAssessmentEntry::saveWithLines(QString& number) {
     if (!m_entry->enterTyping()) return false;
-    if (!hasCompleteLine(collect())) {
+    const Assessment a = collect();
+    // (Changes alone of a stored assessment's doctor or remarks are saved without a line.)
+    if (!hasCompleteLine(a) && a.headerOn.isEmpty()) {
         ui::MsgBox(QStringLiteral("Can't Save a Blank Charge!! Enter a Charge first....."), ui::IconWarning);
         grdTable->setFocus();
         return false;

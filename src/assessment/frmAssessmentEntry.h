@@ -2,7 +2,6 @@
 #include <QDialog>
 #include <QStringList>
 
-#include <any>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -16,7 +15,7 @@ class QTimer;
 class clsRevenueCode;
 namespace ui { class FlexGrid; class EntryGrid; }
 namespace assessment { struct Assessment; }
-namespace session { class WindowSave; }
+#include "session/WindowSave.h"
 
 // "Assessment Entry ": the priced list of a patient's charges prepared for the
 // cashier. The requesting doctor first, then the lines through the entry box
@@ -123,18 +122,17 @@ private:
 
     std::unique_ptr<ui::EntryGrid> m_entry;
     std::unique_ptr<clsRevenueCode> m_revenue;
-    session::WindowSave* m_save{};   ///< the assessment's save, under a key of its own
+    session::SaveOf<assessment::Assessment>* m_save{};   ///< the assessment's save, under a key of its own
     bool m_activated = false;
     bool m_stockItemFound = false;   // the last lookup's stock step found its item
     bool m_refusalTold = false;      // the last lookup refused its code with a message of its own
     bool m_codeNotFound = false;     // the last lookup's search found nothing for the code
     QString m_specimenAskedFor;      // the exam code the last lookup asked the specimen for
     std::function<void()> m_afterStep;   // where an accepted step goes, when not on to the next cell
-    // A stored assessment whose lines the ones left on screen change (its number and
-    // their keys), after a save found stored once they were changed since.
-    QString m_changes;
-    QStringList m_changing;
+    // The stored assessments whose doctor and remarks the next save changes (changed
+    // since a try that was found stored).
+    QStringList m_headerOn;
     // Lines are left on screen after an earlier try was found stored: the window stays open for them.
     bool m_leftOnScreen = false;
-    std::pair<QString, QString> keepWhatTheAssessmentDoesNotHold(const QString& number, const std::any& sent);
+    session::WindowSave::StoredSince keepWhatTheAssessmentDoesNotHold();
 };

@@ -16,6 +16,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Lookups.h"
+#include "session/StoredTry.h"
 #include "session/Session.h"
 #include "session/Settings.h"
 #include "session/SharedComponents.h"
@@ -201,7 +202,15 @@ void ChargeEntryGrid::ComputeGrandTotal() {
 
 QList<ChargeLine> ChargeEntryGrid::lines() const {
     QList<ChargeLine> out;
-    for (int r = 1; r < m_grid->Rows(); ++r) out << lineAt(*m_grid, r, m_col);
+    for (int r = 1; r < m_grid->Rows(); ++r) {
+        ChargeLine l = lineAt(*m_grid, r, m_col);
+        // A line's identity lives with its row from the first time it is read.
+        if (l.id == 0 && l.hasEntries()) {
+            l.id = session::newLineId();
+            m_grid->setRowData(r, l.id);
+        }
+        out << l;
+    }
     return out;
 }
 
@@ -218,8 +227,10 @@ bool ChargeEntryGrid::confirmDropTypedLines(const QString& title) const {
 
 ChargeLine lineAt(const ui::FlexGrid& grid, int row, const ChargeColumns& col) {
     auto c = [&](int column) { return column < 0 ? QString() : grid.TextMatrix(row, column); };
-    return ChargeLine{c(col.dept),   c(col.item), c(col.description), c(col.dosage),  c(col.quantity),     c(col.unitPrice),
-                      c(col.amount), c(col.stat), c(col.location),    c(col.packageCode), c(col.packagePrice)};
+    ChargeLine l{c(col.dept),   c(col.item), c(col.description), c(col.dosage),      c(col.quantity),    c(col.unitPrice),
+                 c(col.amount), c(col.stat), c(col.location),    c(col.packageCode), c(col.packagePrice)};
+    l.id = grid.RowData(row);
+    return l;
 }
 
 int appendLines(ui::FlexGrid& grid, const QList<ChargeLine>& lines, const ChargeColumns& col) {
@@ -235,6 +246,7 @@ int appendLines(ui::FlexGrid& grid, const QList<ChargeLine>& lines, const Charge
             {col.packageCode, &l.packageCode}, {col.packagePrice, &l.packagePrice}};
         for (const auto& [c, value] : cells)
             if (c >= 0) grid.setTextMatrix(r, c, *value);
+        grid.setRowData(r, l.id);
         grid.setRows(++r + 1);
     }
     return first;

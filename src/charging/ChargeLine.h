@@ -30,6 +30,8 @@ struct ChargeLine {
     /// a nurse's request charged at its amount. A picked package item says so by
     /// its package price.
     bool priceFromAmount = false;
+    /// The line's identity, given when it was typed (0: none yet); it stays with its grid row.
+    qint64 id = 0;
 
     /// Some value is typed or written (the line is no empty entry row).
     bool hasEntries() const;

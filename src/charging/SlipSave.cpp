@@ -38,12 +38,14 @@ QString slipNotReadMessage(const QString& slip) {
 SlipSave::SlipSave(QWidget* window, ChargeEntryGrid& entry, std::function<ChargeContext()> context,
                    std::function<void(const Refusal&)> showRefusal)
     : m_window(window), m_entry(entry), m_context(std::move(context)), m_showRefusal(std::move(showRefusal)),
-      m_save(new session::WindowSave(window, QStringLiteral("the charge slip"))) {
-    m_save->setStoredSince([this](const QString& slip, const std::any& sent) {
-        const auto [stored, left] = keepWhatTheSlipDoesNotHold(slip, sent);
+      m_save(new session::SaveOf<ChargeTry>(window, QStringLiteral("the charge slip"), triedOf)) {
+    m_save->setStoredSince([this](const QString&, const ChargeTry&) {
+        const auto [stored, left] = keepWhatTheSlipDoesNotHold();
         return session::WindowSave::StoredSince{stored, left};
     });
 }
+
+session::WindowSave& SlipSave::road() const { return *m_save; }
 
 bool SlipSave::checksFirst() const { return !m_save->inDoubt(); }
 
@@ -75,7 +77,8 @@ SlipSave::Posted SlipSave::post(const QString& validatedUser) {
     const ChargeContext ctx = m_context();
     bool whole = false;
     try {
-        whole = m_save->run(validatedUser, [&] { result = charging::post(ctx, lines, validatedUser); }, typed);
+        whole = m_save->run(validatedUser, [&] { result = charging::post(ctx, lines, validatedUser); },
+                            chargeTry(ctx, typed));
     } catch (const Refused& r) {
         m_showRefusal(r.refusal);
         return Posted::Not;
@@ -108,9 +111,8 @@ SlipSave::Posted SlipSave::post(const QString& validatedUser) {
     return Posted::Whole;
 }
 
-std::pair<QString, QString> SlipSave::keepWhatTheSlipDoesNotHold(const QString& slip, const std::any& sent) {
-    const auto* lines = std::any_cast<QList<ChargeLine>>(&sent);
-    const StoredSplit split = splitStored(m_context(), slip, lines ? *lines : QList<ChargeLine>(), m_entry.lines());
+std::pair<QString, QString> SlipSave::keepWhatTheSlipDoesNotHold() {
+    const StoredSplit split = splitStored(m_save->held(), chargeTry(m_context(), m_entry.lines()));
     m_entry.setUp();
     if (!split.left.isEmpty()) appendLines(*m_entry.grid(), split.left, m_entry.columns());
     m_entry.renumber();

@@ -2,17 +2,20 @@
 #include <QDateTime>
 #include <QString>
 
-#include <any>
 #include <functional>
 #include <utility>
 
 class QWidget;
-namespace session { class WindowSave; }
+namespace session {
+class WindowSave;
+template <class Sent> class SaveOf;
+}
 
 namespace charging {
 
 class ChargeEntryGrid;
 struct ChargeContext;
+struct ChargeTry;
 struct Refusal;
 
 /// A charge slip's save on the window's save road (session::WindowSave), the same
@@ -26,7 +29,7 @@ public:
     SlipSave(QWidget* window, ChargeEntryGrid& entry, std::function<ChargeContext()> context,
              std::function<void(const Refusal&)> showRefusal);
 
-    session::WindowSave& road() const { return *m_save; }
+    session::WindowSave& road() const;
 
     /// The window's own checks run before the access validation, unless a save of
     /// the slip is in doubt: its posting runs them once its receipt has told whether
@@ -52,13 +55,15 @@ public:
     const QDateTime& at() const { return m_at; }
 
 private:
-    std::pair<QString, QString> keepWhatTheSlipDoesNotHold(const QString& slip, const std::any& sent);
+    // The lines of a stored try changed since: what the stored tries hold goes from
+    // the grid, the rest stays (see splitStored).
+    std::pair<QString, QString> keepWhatTheSlipDoesNotHold();
 
     QWidget* m_window;
     ChargeEntryGrid& m_entry;
     std::function<ChargeContext()> m_context;
     std::function<void(const Refusal&)> m_showRefusal;
-    session::WindowSave* m_save;
+    session::SaveOf<ChargeTry>* m_save;
     QString m_slip;
     QDateTime m_at;
 };

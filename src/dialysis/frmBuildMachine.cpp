@@ -25,13 +25,6 @@ constexpr auto kBuiltMachines =
     "from HemoDialysis..tbHemoMachine where Description like ? escape '\\'";
 constexpr auto kTitle = "Message";
 
-// What one try of the machine's save sends: the code box ("New" for an add) and the values.
-struct SentMachine {
-    QString code;
-    QString description;
-    QString status;
-};
-
 QString statusWord(const QString& status) {
     return status == QLatin1String("1") ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE");
 }
@@ -39,8 +32,8 @@ QString statusWord(const QString& status) {
 } // namespace
 
 frmBuildMachine::frmBuildMachine(QWidget* parent) : QDialog(parent) {
-    m_save = new session::WindowSave(this, QStringLiteral("the dialysis machine"));
-    m_save->setStoredSince([this](const QString& reference, const std::any& sent) { return storedSince(reference, sent); });
+    m_save = new session::SaveOf<SentMachine>(this, QStringLiteral("the dialysis machine"));
+    m_save->setStoredSince([this](const QString& reference, const SentMachine& sent) { return storedSince(reference, sent); });
     setObjectName(QStringLiteral("frmBuildMachine"));
     ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowTitle(QStringLiteral("Build Machine"));
@@ -211,8 +204,7 @@ bool frmBuildMachine::saveMachine(const QString& description, const QString& sta
 // An earlier try found stored after the boxes were changed: the machine it wrote
 // is listed, and what was changed since stays in the boxes as an edit of that
 // machine, so that the next save changes it and never adds a second.
-session::WindowSave::StoredSince frmBuildMachine::storedSince(const QString& reference, const std::any& sent) {
-    const auto then = std::any_cast<SentMachine>(sent);
+session::WindowSave::StoredSince frmBuildMachine::storedSince(const QString& reference, const SentMachine& then) {
     // An add noted the code it drew; an edit wrote the machine of its code box.
     const QString code = reference.isEmpty() ? then.code.trimmed() : reference;
     session::WindowSave::StoredSince said{QStringLiteral("machine %1 (%2)").arg(code, then.description), {}};

@@ -1,7 +1,6 @@
 #pragma once
 #include <QDialog>
 
-#include <any>
 
 #include "session/WindowSave.h"
 
@@ -43,6 +42,13 @@ public:
     QPushButton* cmdCancel{};
     QPushButton* cmdClose{};
 
+    /// What one try of the machine's save sends: the code box ("New" for an add) and the values.
+    struct SentMachine {
+        QString code;
+        QString description;
+        QString status;
+    };
+
 private:
     void Form_Load();
     void cmdAdd_Click();
@@ -53,7 +59,7 @@ private:
     void txtSearch_KeyPress(int& keyAscii);
     bool saveMachine(const QString& description, const QString& status);
     void afterSave();
-    session::WindowSave::StoredSince storedSince(const QString& reference, const std::any& sent);
+    session::WindowSave::StoredSince storedSince(const QString& reference, const SentMachine& sent);
 
-    session::WindowSave* m_save{};   // the machine's save, known by its own key
+    session::SaveOf<SentMachine>* m_save{};   // the machine's save, known by its own key
 };

@@ -68,8 +68,8 @@ struct RowItem {
 } // namespace
 
 frmHemoSheet::frmHemoSheet(QWidget* parent) : QDialog(parent) {
-    m_save = new session::WindowSave(this, QStringLiteral("the hemodialysis sheet"));
-    m_save->setStoredSince([this](const QString&, const std::any& sent) { return storedSince(sent); });
+    m_save = new session::SaveOf<QStringList>(this, QStringLiteral("the hemodialysis sheet"));
+    m_save->setStoredSince([this](const QString&, const QStringList& sent) { return storedSince(sent); });
     setObjectName(QStringLiteral("frmHemoSheet"));
     setWindowTitle(QStringLiteral("Hemodialysis Sheet"));
     setModal(true);
@@ -664,8 +664,8 @@ bool frmHemoSheet::saveSheet() {
 // An earlier try found stored after the entries were changed: it wrote the
 // session's sheet, which the next save changes (the record is the session's
 // own), never a second one. What it holds is what the close compares with.
-session::WindowSave::StoredSince frmHemoSheet::storedSince(const std::any& sent) {
-    m_shown = std::any_cast<QStringList>(sent);
+session::WindowSave::StoredSince frmHemoSheet::storedSince(const QStringList& sent) {
+    m_shown = sent;
     const QString sheet = QStringLiteral("the sheet of session %1").arg(session::HemoSessionObject().strRequestNumber());
     m_nothingLeft = shownValues() == m_shown;
     if (m_nothingLeft) return {sheet, {}};

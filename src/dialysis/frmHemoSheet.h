@@ -2,7 +2,6 @@
 #include <QDialog>
 #include <QStringList>
 
-#include <any>
 #include <array>
 
 #include "session/WindowSave.h"
@@ -121,12 +120,12 @@ private:
     void showPatientMaster();
     void cmdDialysis_Click(int index);
     bool saveSheet();
-    session::WindowSave* m_save{};   // the sheet's save, known by its own key
+    session::SaveOf<QStringList>* m_save{};   // the sheet's save, known by its own key
     void printSheet();
     void cmdSearch_Click();
     void focusField(int fieldNumber);
     QStringList shownValues();
-    session::WindowSave::StoredSince storedSince(const std::any& sent);
+    session::WindowSave::StoredSince storedSince(const QStringList& sent);
 
     QCheckBox* makeCheck(QWidget* parent, const char* array, int index, const char* caption, int left, int top, int width);
 

@@ -183,8 +183,8 @@ void fitBoxesInGaps(QWidget* window) {
 } // namespace
 
 frmTreatmentSheet::frmTreatmentSheet(QWidget* parent) : QDialog(parent) {
-    m_save = new session::WindowSave(this, QStringLiteral("the treatment sheet"));
-    m_save->setStoredSince([this](const QString& number, const std::any& sent) { return storedSince(number, sent); });
+    m_save = new session::SaveOf<QStringList>(this, QStringLiteral("the treatment sheet"));
+    m_save->setStoredSince([this](const QString& number, const QStringList& sent) { return storedSince(number, sent); });
     setObjectName(QStringLiteral("frmTreatmentSheet"));
     setWindowTitle(QStringLiteral("Treatment Sheet"));
     setModal(true);
@@ -570,11 +570,19 @@ void frmTreatmentSheet::showStored(const db::Recordset& sheet) {
 // An earlier try found stored after the entries were changed: the sheet it wrote
 // (its number noted) is the one on screen now, as it was stored and opened then,
 // so that the next save changes that sheet and never adds a second.
-session::WindowSave::StoredSince frmTreatmentSheet::storedSince(const QString& number, const std::any& sent) {
+session::WindowSave::StoredSince frmTreatmentSheet::storedSince(const QString& number, const QStringList& sent) {
     m_requestNum = number;
     txtTransNum->setText(number);
-    m_opened = treatment::readStoredSheet(number);
-    m_shown = std::any_cast<QStringList>(sent);
+    // Read as the stored try left it, what the next save compares: a read that fails
+    // here (inside the save's end) is made again by the next save before it writes,
+    // never taking the nurse's own stored sheet for another workstation's.
+    try {
+        m_opened = treatment::readStoredSheet(number);
+        m_openedUnread = false;
+    } catch (const db::Error&) {
+        m_openedUnread = true;
+    }
+    m_shown = sent;
     m_shown[0] = number;   // the sheet's number, as sheetValues() reads it now
     const QString sheet = QStringLiteral("treatment sheet %1").arg(number);
     m_nothingLeft = sheetValues() == m_shown;
@@ -690,6 +698,10 @@ void frmTreatmentSheet::cmdSave_Click() {
         // Each try its own save under its own key: the one after "Replace it?" too.
         const QString employee = session::CurrentEmployeeCode();
         const QStringList values = sheetValues();
+        if (!newSheet && m_openedUnread) {
+            m_opened = treatment::readStoredSheet(m_requestNum);
+            m_openedUnread = false;
+        }
         bool goOn = true;
         QString number = treatment::saveTreatmentSheet(values, newSheet ? nullptr : &m_opened,
                                                        [&](const std::function<void()>& once) {

@@ -2,7 +2,6 @@
 #include <QDialog>
 #include <QStringList>
 
-#include <any>
 #include <array>
 
 #include "session/SavedRows.h"
@@ -152,12 +151,13 @@ private:
     bool checkNumbers();
     void showControl(QWidget* w);
     void markShown();
-    session::WindowSave::StoredSince storedSince(const QString& number, const std::any& sent);
+    session::WindowSave::StoredSince storedSince(const QString& number, const QStringList& sent);
 
     QStringList m_shown;    ///< the values as the sheet was opened, to tell what was typed
     QString m_requestNum;   ///< the stored sheet's number; empty for a new sheet
-    session::WindowSave* m_save{};   // the sheet's save, known by its own key
+    session::SaveOf<QStringList>* m_save{};   // the sheet's save, known by its own key
     session::SavedRows m_opened;   ///< the stored sheet as it was opened
+    bool m_openedUnread = false;   ///< a stored try's sheet could not be read: the next save reads it first
     QString m_refNum;       ///< the documented log-book entry
     QString m_itemId;
     bool m_nothingLeft = false;   ///< an earlier try found stored holds all that is on screen

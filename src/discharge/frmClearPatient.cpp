@@ -95,9 +95,10 @@ frmClearPatient::frmClearPatient(const QString& idNum, QWidget* parent) : QDialo
     connect(cmdSave, &QPushButton::clicked, this, ui::guarded(this, &frmClearPatient::cmdSave_Click));
     connect(cmdIgnore, &QPushButton::clicked, this, ui::guarded(this, &frmClearPatient::cmdIgnore_Click));
 
-    m_save = new session::WindowSave(this, QStringLiteral("the clearing"));
+    // A try sends the clearing's remarks.
+    m_save = new session::SaveOf<QString>(this, QStringLiteral("the clearing"));
     // Found stored after its remarks were changed: the notice shows the clearing as stored.
-    m_save->setStoredSince([this](const QString&, const std::any&) {
+    m_save->setStoredSince([this](const QString&, const QString&) {
         ui::runShowingErrors([this] { Form_Load(); });
         ui::forgetTypedWork(this);
         return session::WindowSave::StoredSince{QStringLiteral("the clearing for discharge, its remarks as typed then"),
@@ -161,13 +162,17 @@ void frmClearPatient::ClearPatientForDischarge() {
     setCursor(Qt::WaitCursor);
     bool same = true;
     try {
-        same = m_save->run(s.ValidatedUserID, [this, &s] {
-            db::Connection& c = session::db();
-            db::Transaction tx(c);
-            // The remarks are kept as typed.
-            c.call(kClear, {txtAdmNo->text(), s.ValidatedUserID.trimmed(), txtClearRemarks->toPlainText()});
-            tx.commit();
-        });
+        const QString remarks = txtClearRemarks->toPlainText();
+        same = m_save->run(
+            s.ValidatedUserID,
+            [this, &s, &remarks] {
+                db::Connection& c = session::db();
+                db::Transaction tx(c);
+                // The remarks are kept as typed.
+                c.call(kClear, {txtAdmNo->text(), s.ValidatedUserID.trimmed(), remarks});
+                tx.commit();
+            },
+            remarks);
     } catch (const db::Error& e) {
         unsetCursor();
         ui::MsgBox(e.message(), ui::IconCritical);

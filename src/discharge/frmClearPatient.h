@@ -5,7 +5,7 @@
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-namespace session { class WindowSave; }
+namespace session { template <class Sent> class SaveOf; }
 
 /// "Clear Patient": one discharge notice in full. An open notice can be cleared
 /// for discharge by a validated user with remarks; a cleared one is shown
@@ -36,5 +36,5 @@ private:
     void Form_Load();
     void ClearPatientForDischarge();
 
-    session::WindowSave* m_save{};   ///< the clearing's save, under a key of its own
+    session::SaveOf<QString>* m_save{};   ///< the clearing's save, under a key of its own
 };

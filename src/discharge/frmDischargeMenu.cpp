@@ -72,8 +72,8 @@ frmDischargeMenu::frmDischargeMenu(const discharge::DischargePatient& patient, Q
     // Its title comes to name the patient: the records of its saves name the window by this instead.
     session::setRecordName(this, windowTitle());
     setFixedSize(ui::twips(7800), ui::twips(6900));
-    m_save = new session::WindowSave(this, QStringLiteral("the discharge"));
-    m_save->setStoredSince([this](const QString&, const std::any& sent) { return storedSince(sent); });
+    m_save = new session::SaveOf<QVariantList>(this, QStringLiteral("the discharge"));
+    m_save->setStoredSince([this](const QString&, const QVariantList& sent) { return storedSince(sent); });
 
     SSTab1 = ui::make<QTabWidget>(this, QStringLiteral("SSTab1"), 60, 60, 7680, 6240);
     auto* tab = new QWidget;
@@ -291,8 +291,8 @@ void frmDischargeMenu::DischargePatient() {
 
 // The stay's discharge is stored as that try sent it: the window stays with the
 // changes, and its next save changes that discharge, never writes a second.
-session::WindowSave::StoredSince frmDischargeMenu::storedSince(const std::any& sent) {
-    const auto* tried = std::any_cast<QVariantList>(&sent);
+session::WindowSave::StoredSince frmDischargeMenu::storedSince(const QVariantList& sent) {
+    const auto* tried = &sent;
     if (!tried) return {};
     m_changesStored = true;
     // The values from the discharge time on, as the save sends them (the user aside).

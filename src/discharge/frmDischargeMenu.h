@@ -1,7 +1,6 @@
 #pragma once
 #include <QDialog>
 
-#include <any>
 #include <array>
 
 #include "discharge/DischargePatient.h"
@@ -63,10 +62,10 @@ private:
     bool refuse(const QString& text);
     // A discharge in doubt found stored after it was changed since: the next save
     // changes that discharge (see session::WindowSave::setStoredSince).
-    session::WindowSave::StoredSince storedSince(const std::any& sent);
+    session::WindowSave::StoredSince storedSince(const QVariantList& sent);
     QVariantList dischargeValues(const QDateTime& discharged, const QString& user) const;
 
     discharge::DischargePatient m_patient;
-    session::WindowSave* m_save{};
+    session::SaveOf<QVariantList>* m_save{};
     bool m_changesStored = false;   // the stay's discharge is stored: the next save changes it
 };

@@ -95,9 +95,9 @@ frmHBPS::frmHBPS(const discharge::DischargeOrderPatient& patient, QWidget* paren
     ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowTitle(QStringLiteral("Discharge Order"));
     setFixedSize(ui::twips(11595), ui::twips(4875));
-    m_save = new session::WindowSave(this, QStringLiteral("the discharge order"));
+    m_save = new session::SaveOf<QVariantList>(this, QStringLiteral("the discharge order"));
     // The stay has one order: the one the stored send wrote is what the next send changes.
-    m_save->setStoredSince([this](const QString&, const std::any& sent) { return storedSince(sent); });
+    m_save->setStoredSince([this](const QString&, const QVariantList& sent) { return storedSince(sent); });
 
     auto label = [](QWidget* parent, const char* text, int left, int top, int width) {
         auto* l = new QLabel(QLatin1String(text), parent);
@@ -362,10 +362,10 @@ QVariantList frmHBPS::typedOrder(const QDateTime& now, const QString& status) co
 
 // A send found stored after the order changed: what differs is left to change that
 // order, unless the stored send made it final (a final order is not changed again).
-session::WindowSave::StoredSince frmHBPS::storedSince(const std::any& sent) const {
+session::WindowSave::StoredSince frmHBPS::storedSince(const QVariantList& sent) const {
     static const char* const kNames[] = {"ordered date", "bill up to", "operation date", "medical diagnosis",
                                          "operation procedure", "medical fees", "remarks"};
-    const auto* was = std::any_cast<QVariantList>(&sent);
+    const auto* was = &sent;
     const QVariantList now = typedOrder({}, was ? was->value(11).toString() : QString());
     QStringList changed;
     for (int i = 4; was && i <= 10; ++i)

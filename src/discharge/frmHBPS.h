@@ -91,7 +91,7 @@ private:
     discharge::DischargeOrderPatient m_patient;
     session::SavedRows m_opened;   ///< the order as this window read it
     QVariantList typedOrder(const QDateTime& now, const QString& status) const;
-    session::WindowSave::StoredSince storedSince(const std::any& sent) const;
-    session::WindowSave* m_save{};   ///< the order's send, known by its own key
+    session::WindowSave::StoredSince storedSince(const QVariantList& sent) const;
+    session::SaveOf<QVariantList>* m_save{};   ///< the order's send, known by its own key
     bool m_dropAgreed = false;   ///< the close question was answered: close without asking again
 };

@@ -62,12 +62,6 @@ using patients::kAutoNumber;
 
 namespace {
 
-// What one try of the registration's save sent, kept while it may be stored.
-struct RegistrationTry {
-    QList<std::pair<QString, QString>> fields;
-    QStringList audited;
-};
-
 constexpr auto kGetPatientInfo = "Hemodialysis..spHemo_GetPatientInfo";
 constexpr auto kGetPatientInfoByCard = "Hemodialysis..spHemo_GetPatientInfo_byCard";
 constexpr auto kSearchSimilar = "PATIENT_DATA..sp_AOPD_SearchSimilarRecords";
@@ -247,8 +241,8 @@ frmRegistration::frmRegistration(const patients::RegistrationRequest& request, Q
     ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowTitle(QStringLiteral("Hemodialysis Registration"));
     setFixedSize(ui::twips(15570), ui::twips(8790));
-    m_save = new session::WindowSave(this, QStringLiteral("the registration"));
-    m_save->setStoredSince([this](const QString& reference, const std::any& sent) { return storedSince(reference, sent); });
+    m_save = new session::SaveOf<RegistrationTry>(this, QStringLiteral("the registration"));
+    m_save->setStoredSince([this](const QString& reference, const RegistrationTry& sent) { return storedSince(reference, sent); });
     buildControls();
     fitBoxesToColumns();
     connectHandlers();
@@ -1682,9 +1676,9 @@ QList<std::pair<QString, QString>> frmRegistration::savedFields() const {
 // The stored try wrote the person, the visit and the registration: the window now
 // edits those (by the numbers it drew), so that the next save changes them and
 // never registers a second person or visit.
-session::WindowSave::StoredSince frmRegistration::storedSince(const QString& reference, const std::any& sent) {
+session::WindowSave::StoredSince frmRegistration::storedSince(const QString& reference, const RegistrationTry& sent) {
     const QStringList numbers = reference.split(QLatin1Char(' '));
-    const auto* tried = std::any_cast<RegistrationTry>(&sent);
+    const auto* tried = &sent;
     if (numbers.size() != 3 || !tried) return {};
     RegHospNum = numbers[0];
     RegIdNum = numbers[1];

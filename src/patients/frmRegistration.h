@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <QString>
 
-#include <any>
 #include <array>
 #include <utility>
 #include <optional>
@@ -235,7 +234,12 @@ private:
     QList<std::pair<QString, QString>> savedFields() const;
     // A save in doubt found stored after the entries were changed since: the window
     // edits the stored registration (see session::WindowSave::setStoredSince).
-    session::WindowSave::StoredSince storedSince(const QString& reference, const std::any& sent);
+    // What one try of the registration's save sent, kept while it may be stored.
+    struct RegistrationTry {
+        QList<std::pair<QString, QString>> fields;
+        QStringList audited;
+    };
+    session::WindowSave::StoredSince storedSince(const QString& reference, const RegistrationTry& sent);
     void callRegistration(db::Connection& c, const QString& procedure, const QString& registeredMark, bool yesNoClaimant);
     void audit(const QString& line);
     QString registrationLine(const QString& lead) const;
@@ -252,7 +256,7 @@ private:
     QDateTime m_regAdmDateTime;
     bool m_saved = false;
     bool m_inValidate = false;
-    session::WindowSave* m_save{};
+    session::SaveOf<RegistrationTry>* m_save{};
     std::optional<SaveReads> m_saveReads;   // the press of Save under way
     // The audited fields as a stored try wrote them: the edit audit's before.
     std::optional<QStringList> m_storedFields;

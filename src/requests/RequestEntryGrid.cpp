@@ -325,8 +325,11 @@ QList<int> RequestEntryGrid::completeRows() const {
 
 Line RequestEntryGrid::lineAt(int r) const {
     auto at = [&](int c) { return m_grid->TextMatrix(r, c); };
-    return {at(kCode), at(kDescription), at(kDosage), at(kQuantity), at(kAmount), at(kRemarks),
-            pharmacy() ? (at(kGeneric).trimmed().isEmpty() ? QStringLiteral("0") : at(kGeneric)) : QStringLiteral("0")};
+    // A line's identity lives with its row from the first time it is read.
+    if (m_grid->RowData(r) == 0) m_grid->setRowData(r, session::newLineId());
+    return {at(kCode),    at(kDescription), at(kDosage), at(kQuantity), at(kAmount), at(kRemarks),
+            pharmacy() ? (at(kGeneric).trimmed().isEmpty() ? QStringLiteral("0") : at(kGeneric)) : QStringLiteral("0"),
+            0,            m_grid->RowData(r)};
 }
 
 void RequestEntryGrid::dropRow(int row) {
@@ -336,6 +339,7 @@ void RequestEntryGrid::dropRow(int row) {
     } else {
         // The only row is blanked: the grid always keeps a row to type in.
         for (int c = 1; c < m_grid->Cols(); ++c) m_grid->setTextMatrix(row, c, QString());
+        m_grid->setRowData(row, 0);
     }
 }
 

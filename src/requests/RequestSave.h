@@ -29,6 +29,8 @@ struct Line {
     QString generic;   ///< pharmacy: "1" asked for by generic name, else "0"
     /// The stored request line this one changes (its log-book key); 0: a new line.
     qint64 changes = 0;
+    /// The line's identity, given when it was typed (it stays with its grid row).
+    qint64 id = 0;
 };
 
 struct Saved {

@@ -25,21 +25,26 @@ namespace requests {
 namespace {
 constexpr auto kRequestForm = "PHCSRequestForm.rpt";
 
-// What one try of the save sent, kept while it may be stored.
-struct RequestTry {
-    QList<Line> lines;
-    QString user;
-};
-
 // "20001 x 2", as the words of a save found stored name a line.
 QString named(const Line& l) { return QStringLiteral("%1 x %2").arg(l.code.trimmed(), l.quantity.trimmed()); }
 
-bool sameLine(const Line& a, const Line& b) {
-    const auto values = [](const Line& l) {
-        return QStringList{l.code.trimmed(), l.dosage.trimmed(), l.quantity.trimmed(), l.amount.trimmed(),
-                           l.remarks.trimmed(), l.generic.trimmed()};
-    };
-    return values(a) == values(b);
+// A request line as the matching of stored tries reads it: every value it carries.
+session::TriedLine triedLine(const Line& l) {
+    return session::TriedLine{l.id,
+                              {{QStringLiteral("the item"), l.code.trimmed(), true},
+                               {QStringLiteral("the description"), l.description.trimmed()},
+                               {QStringLiteral("the dosage"), l.dosage.trimmed()},
+                               {QStringLiteral("the quantity"), l.quantity.trimmed()},
+                               {QStringLiteral("the amount"), l.amount.trimmed()},
+                               {QStringLiteral("the remarks"), l.remarks.trimmed()},
+                               {QStringLiteral("the generic name"), l.generic.trimmed()}},
+                              named(l)};
+}
+
+session::Tried triedOf(const QList<Line>& lines) {
+    session::Tried t;
+    for (const Line& l : lines) t.lines << triedLine(l);
+    return t;
 }
 } // namespace
 
@@ -52,9 +57,10 @@ frmRequestEntry::frmRequestEntry(Kind kind, Patient patient, QWidget* parent)
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(ui::twips(12000), ui::twips(5400));
-    m_save = new session::WindowSave(this, pharmacy ? QStringLiteral("the medicine request")
-                                                    : QStringLiteral("the supply request"));
-    m_save->setStoredSince([this](const QString& reference, const std::any& sent) { return storedSince(reference, sent); });
+    m_save = new session::SaveOf<RequestTry>(
+        this, pharmacy ? QStringLiteral("the medicine request") : QStringLiteral("the supply request"),
+        [](const RequestTry& t) { return triedOf(t.lines); });
+    m_save->setStoredSince([this](const QString& reference, const RequestTry& sent) { return storedSince(reference, sent); });
     mshflexEntry = ui::make<ui::FlexGrid>(this, QStringLiteral("mshflexEntry"), 0, 0, 10200, 4800);
     lblMessage = ui::make<QLabel>(this, QStringLiteral("lblMessage"), 0, 4920, 10200, 315);
     cmdRePrint = ui::make<QPushButton>(this, QStringLiteral("cmdRePrint"), 10380, 120, 1455, 495);
@@ -116,8 +122,7 @@ bool frmRequestEntry::save() {
     QList<Line> lines = m_entry->completeLines();
     // A line that changes a line a stored try wrote changes that line, never adds a second.
     for (Line& l : lines)
-        for (const auto& [code, key] : m_storedLines)
-            if (code == l.code.trimmed()) l.changes = key;
+        if (m_save->held().holding(triedLine(l))) l.changes = m_storedLines.value(l.id);
     auto noData = [&] {
         if (!lines.isEmpty()) return false;
         ui::MsgBox(QStringLiteral("Cannot continue. No Data to save !"), ui::IconQuestion, QStringLiteral("Information"));
@@ -159,60 +164,60 @@ bool frmRequestEntry::save() {
 
 // The stored try's lines are no longer on screen; what it does not hold stays, and
 // a line it wrote that the nurse changed since stays to change that line.
-session::WindowSave::StoredSince frmRequestEntry::storedSince(const QString& reference, const std::any& sent) {
-    const auto* tried = std::any_cast<RequestTry>(&sent);
-    if (!tried) return {};
+session::WindowSave::StoredSince frmRequestEntry::storedSince(const QString& reference, const RequestTry& sent) {
     StoredRequest stored;
     try {
-        stored = storedRequest(reference, m_kind, m_patient, tried->lines, tried->user);
+        stored = storedRequest(reference, m_kind, m_patient, sent.lines, sent.user);
     } catch (const db::Error&) {
         // Its lines could not be read: a changed one cannot be changed now, and is not sent again.
         stored.requestNumber = requestNumberIn(reference);
     }
-    m_storedRequest = stored.requestNumber;
-    m_storedLines.clear();
-    QStringList storedNames, left, notChanged;
+    if (!stored.requestNumber.isEmpty()) m_storedRequest = stored.requestNumber;
+    // Where each line the try sent is stored: its log-book line (0: unread).
+    for (qsizetype i = 0; i < sent.lines.size(); ++i) m_storedLines[sent.lines[i].id] = stored.lineKeys.value(i);
+    const QList<int> rows = m_entry->completeRows();
+    QList<Line> now;
+    for (int row : rows) now << m_entry->lineAt(row);
+    const session::Matched m = session::match(m_save->held(), triedOf(now));
+    QStringList storedNames, left, notChanged, removed;
+    for (const session::HeldLine& h : m_save->held().lines()) storedNames << h.line.told;
     QList<int> storedRows;
-    QList<bool> onScreen(tried->lines.size(), false);
-    for (const Line& l : tried->lines) storedNames << named(l);
-    for (int row : m_entry->completeRows()) {
-        const Line now = m_entry->lineAt(row);
-        qsizetype i = 0;
-        while (i < tried->lines.size() && tried->lines[i].code.trimmed() != now.code.trimmed()) ++i;
-        if (i == tried->lines.size()) {
-            left << named(now);   // added since
-            continue;
+    session::WindowSave::StoredSince said;
+    for (const session::MatchedLine& l : m.lines) {
+        switch (l.fate) {
+        case session::LineFate::Stored: storedRows << rows[l.now]; break;
+        case session::LineFate::New: left << named(now[l.now]); break;
+        case session::LineFate::Removed: removed << l.held->line.told; break;
+        case session::LineFate::Changed: {
+            if (m_storedLines.value(l.held->line.id) == 0) {
+                storedRows << rows[l.now];
+                notChanged << QStringLiteral("%1, which you changed since to %2 but which could not be read to change it")
+                                  .arg(l.held->line.told, now[l.now].quantity.trimmed());
+                break;
+            }
+            said.heldLeft << l.held->line.id;
+            // Its quantity changed, or another of its values (the dosage, the remarks): named.
+            QStringList others = l.changed;
+            others.removeAll(QStringLiteral("the quantity"));
+            others.removeAll(QStringLiteral("the amount"));
+            const QString also = session::changesSaid(l.held->line.fields, triedLine(now[l.now]).fields, others);
+            left << QStringLiteral("%1%2 in place of the stored %3")
+                        .arg(named(now[l.now]), also.isEmpty() ? QString() : QStringLiteral(" (") + also + QLatin1Char(')'),
+                             l.held->line.told);
+            break;
         }
-        onScreen[i] = true;
-        const qint64 key = stored.lineKeys.value(i);
-        if (sameLine(now, tried->lines[i])) {
-            storedRows << row;
-            continue;
         }
-        if (key == 0) {
-            storedRows << row;
-            notChanged << QStringLiteral("%1, which you changed since to %2 but which could not be read to change it")
-                              .arg(named(tried->lines[i]), now.quantity.trimmed());
-            continue;
-        }
-        m_storedLines.append({now.code.trimmed(), key});
-        // Its quantity changed, or another of its values (the dosage, the remarks).
-        left << (now.quantity.trimmed() != tried->lines[i].quantity.trimmed()
-                     ? QStringLiteral("%1 in place of the stored %2").arg(named(now), named(tried->lines[i]))
-                     : QStringLiteral("%1, changed since, in place of the stored line").arg(named(now)));
     }
-    QStringList removed;
-    for (qsizetype i = 0; i < tried->lines.size(); ++i)
-        if (!onScreen[i]) removed << named(tried->lines[i]);
     m_entry->removeRows(storedRows);
-    QString said = QStringLiteral("the request of %1").arg(storedNames.join(QStringLiteral(", ")));
+    said.stored = QStringLiteral("the request of %1").arg(storedNames.join(QStringLiteral(", ")));
     if (!removed.isEmpty())
-        said += QStringLiteral(" (%1, which you removed since, %2 requested)")
-                    .arg(removed.join(QStringLiteral(", ")), removed.size() == 1 ? QStringLiteral("stays")
-                                                                                  : QStringLiteral("stay"));
+        said.stored += QStringLiteral(" (%1, which you removed since, %2 requested)")
+                           .arg(removed.join(QStringLiteral(", ")), removed.size() == 1 ? QStringLiteral("stays")
+                                                                                         : QStringLiteral("stay"));
     if (!notChanged.isEmpty())
-        said += QStringLiteral(" (%1: it stays as stored)").arg(notChanged.join(QStringLiteral("; ")));
-    return {said, left.join(QStringLiteral(", "))};
+        said.stored += QStringLiteral(" (%1: it stays as stored)").arg(notChanged.join(QStringLiteral("; ")));
+    said.left = left.join(QStringLiteral(", "));
+    return said;
 }
 
 void frmRequestEntry::goOnAfterStored() {

@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
+#include <QHash>
 
-#include <any>
 #include <array>
 #include <utility>
 
@@ -51,16 +51,21 @@ public:
 private:
     void cmdRePrint_Click();
     // A save in doubt found stored after the lines were changed since (see session::WindowSave::setStoredSince).
-    session::WindowSave::StoredSince storedSince(const QString& reference, const std::any& sent);
+    // What one try of the save sent, kept while it may be stored.
+    struct RequestTry {
+        QList<Line> lines;
+        QString user;
+    };
+    session::WindowSave::StoredSince storedSince(const QString& reference, const RequestTry& sent);
     // What a stored try holds is printed and counted as stored: with nothing left on screen, the window closes.
     void goOnAfterStored();
 
     Kind m_kind;
     Patient m_patient;
     RequestEntryGrid* m_entry{};
-    session::WindowSave* m_save{};
-    // The lines a stored try wrote that a line on screen changes, by item code.
-    QList<std::pair<QString, qint64>> m_storedLines;
+    session::SaveOf<RequestTry>* m_save{};
+    // Where each line a stored try sent is stored: its log-book line, by the line's identity.
+    QHash<session::LineId, qint64> m_storedLines;
     // That try's request number, printed again when the next save holds changes alone.
     QString m_storedRequest;
 };

@@ -232,8 +232,8 @@ frmReturn::frmReturn(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Post Returned Medicines"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setFixedSize(ui::twips(12225), ui::twips(5940));
-    m_save = new session::WindowSave(this, QStringLiteral("the return"));
-    m_save->setStoredSince([this](const QString& memo, const std::any& sent) { return storedSince(memo, sent); });
+    m_save = new session::SaveOf<requests::ReturnSend>(this, QStringLiteral("the return"));
+    m_save->setStoredSince([this](const QString& memo, const requests::ReturnSend& sent) { return storedSince(memo, sent); });
 
     // Top to bottom: Admission No. and Name; Hospital No. and Doctor; Credit Memo,
     // Room No. and Age; Total Charges, Station and Sex.
@@ -764,8 +764,8 @@ bool frmReturn::SaveReturns() {
 // posts it as printed), so a line whose quantity was raised since keeps only the
 // units more, for a memo of its own; a line lowered or removed since stays sent,
 // and the words say where to take it back (the pending requests' revoke).
-session::WindowSave::StoredSince frmReturn::storedSince(const QString& memo, const std::any& sent) {
-    const auto* tried = std::any_cast<requests::ReturnSend>(&sent);
+session::WindowSave::StoredSince frmReturn::storedSince(const QString& memo, const requests::ReturnSend& sent) {
+    const auto* tried = &sent;
     if (!tried) return {};
     QStringList storedNames, left, notSent;
     QList<bool> onScreen(tried->lines.size(), false);

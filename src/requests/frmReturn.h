@@ -3,9 +3,9 @@
 #include <QString>
 
 #include "platform/text/Money.h"
+namespace requests { struct ReturnSend; }
 #include "session/WindowSave.h"
 
-#include <any>
 #include <array>
 #include <memory>
 
@@ -85,7 +85,7 @@ private:
     void CopySendableReturnRows();
     bool SaveReturns();
     // A send in doubt found stored after the lines were changed since (see session::WindowSave::setStoredSince).
-    session::WindowSave::StoredSince storedSince(const QString& memo, const std::any& sent);
+    session::WindowSave::StoredSince storedSince(const QString& memo, const requests::ReturnSend& sent);
     QString cell(int row, int col) const;
     text::Money creditOfRow(int row, const QString& slip, const QString& code, const QString& quantity) const;
     void refreshCredits(const QString& slip, const QString& code, int fromRow);
@@ -100,5 +100,5 @@ private:
     bool m_returnsSent = false;
     QString m_sentMemo;   ///< the credit memo the last send wrote
     QString m_typedReason;   ///< the reason typed at a validation that ended in no send
-    session::WindowSave* m_save{};   ///< the send's save, known by its own key
+    session::SaveOf<requests::ReturnSend>* m_save{};   ///< the send's save, known by its own key
 };

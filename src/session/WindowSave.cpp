@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <utility>
 
@@ -169,7 +170,7 @@ void WindowSave::leave() {
 
 QByteArray WindowSave::workNow() const { return m_work ? m_work() : typedWorkOf(m_window); }
 
-bool WindowSave::run(const QString& employee, const std::function<void()>& save, std::any sent) {
+bool WindowSave::run(const QString& employee, const std::function<void()>& save) {
     m_found.clear();
     m_toldAtClose.reset();
     const QByteArray now = workNow();
@@ -178,13 +179,13 @@ bool WindowSave::run(const QString& employee, const std::function<void()>& save,
     // this one, unless an earlier try is in doubt and this one's receipt was not written.
     if (!m_key.inDoubt) {
         m_key.work = now;
-        m_sent = sent;
+        keepThisTry();
     }
     const int triesBefore = m_key.triesTaken;
     const auto thisTryTaken = [&] {
         if (m_key.triesTaken == triesBefore) return;
         m_key.work = now;
-        m_sent = std::move(sent);
+        keepThisTry();
     };
     m_key.window = recordNameOf(m_window).left(60);
     m_key.employee = employee;
@@ -199,25 +200,25 @@ bool WindowSave::run(const QString& employee, const std::function<void()>& save,
         // An earlier try went through: nothing more was written.
         m_found = m_key.reference;
         const bool same = m_key.work == now;
-        const std::any stored = std::exchange(m_sent, std::any());
         m_key.clear();
         if (same) {
+            dropKeptTry();
+            m_held.clear();
             ui::MsgBox(db::earlierSaveStoredMessage(), ui::IconInformation);
             return true;
         }
-        if (m_split) {
-            const StoredSince said = m_split(m_found, stored);
-            ui::MsgBox(db::earlierSaveStoredSplitMessage(said.stored, said.left), ui::IconWarning);
-        } else {
+        if (const std::optional<StoredSince> said = splitKeptTry(m_found))
+            ui::MsgBox(db::earlierSaveStoredSplitMessage(said->stored, said->left), ui::IconWarning);
+        else
             ui::MsgBox(db::earlierSaveStoredChangedMessage(), ui::IconWarning);
-        }
         return false;
     } catch (...) {
         thisTryTaken();
         throw;
     }
     m_key.clear();
-    m_sent.reset();
+    dropKeptTry();
+    m_held.clear();
     return true;
 }
 
@@ -249,7 +250,8 @@ bool WindowSave::unknownYet() {
 void WindowSave::forget() {
     askAfter();
     m_key.clear();
-    m_sent.reset();
+    dropKeptTry();
+    m_held.clear();
     m_found.clear();
 }
 
@@ -330,6 +332,127 @@ void tellSavesInDoubt() {
         closedInDoubt().pop_front();
         askAndTell(d.key, d.entry);
     }
+}
+
+} // namespace session
+
+// What the stored tries of a window's save hold (see StoredTry.h).
+namespace session {
+
+namespace {
+
+// The names of the values that differ between what a stored try holds and the work now.
+QStringList namesChanged(const Fields& was, const Fields& now) {
+    QStringList changed;
+    for (const Field& f : now)
+        if (valueOf(was, f.name).trimmed() != f.value.trimmed()) changed << f.name;
+    for (const Field& f : was)
+        if (!changed.contains(f.name) && valueOf(now, f.name).trimmed() != f.value.trimmed()) changed << f.name;
+    return changed;
+}
+
+QString shownValue(const QString& value) {
+    const QString v = value.trimmed();
+    return v.isEmpty() ? QStringLiteral("(blank)") : v;
+}
+
+} // namespace
+
+ChangedElsewhere::ChangedElsewhere(const QString& what)
+    : db::Error(QStringLiteral("%1, which your earlier save stored, was changed or removed on another workstation "
+                               "since: nothing was saved, and no second one was added. Look at it as it is now; to "
+                               "store what you typed as a new one, press Save again.")
+                    .arg(what),
+                db::Error::Kind::Refused) {}
+
+LineId newLineId() {
+    static std::atomic<LineId> last{0};
+    return ++last;
+}
+
+QString valueOf(const Fields& fields, const QString& name) {
+    for (const Field& f : fields)
+        if (f.name == name) return f.value;
+    return {};
+}
+
+void StoredWork::hold(const Tried& tried, const QString& record) {
+    for (const TriedLine& line : tried.lines) {
+        auto it = std::find_if(m_lines.begin(), m_lines.end(), [&](const HeldLine& h) { return line.id && h.line.id == line.id; });
+        // Its code typed over since: another line, and the one held is known by no row now.
+        if (it != m_lines.end())
+            for (const Field& f : it->line.fields)
+                if (f.names && valueOf(line.fields, f.name).trimmed() != f.value.trimmed()) {
+                    it->line.id = 0;
+                    it->onScreen = false;
+                    it = m_lines.end();
+                    break;
+                }
+        if (it != m_lines.end()) {
+            it->line = line;   // changed where it is stored
+            it->onScreen = true;
+        } else {
+            m_lines << HeldLine{line, record, true};
+        }
+    }
+    if (m_headerRecord.isEmpty()) m_headerRecord = record;
+    m_header = tried.header;
+}
+
+void StoredWork::keepOnScreen(const QList<LineId>& ids) {
+    for (HeldLine& h : m_lines) h.onScreen = ids.contains(h.line.id);
+}
+
+const HeldLine* StoredWork::holding(const TriedLine& line) const {
+    const HeldLine* h = find(line.id);
+    if (!h) return nullptr;
+    // Its code typed over: another line on the same row.
+    for (const Field& f : h->line.fields)
+        if (f.names && valueOf(line.fields, f.name).trimmed() != f.value.trimmed()) return nullptr;
+    return h;
+}
+
+const HeldLine* StoredWork::find(LineId id) const {
+    if (!id) return nullptr;
+    for (const HeldLine& h : m_lines)
+        if (h.line.id == id) return &h;
+    return nullptr;
+}
+
+bool Matched::anyChange() const {
+    if (!headerChanged.isEmpty()) return true;
+    for (const MatchedLine& l : lines)
+        if (l.fate != LineFate::Stored) return true;
+    return false;
+}
+
+Matched match(const StoredWork& held, const Tried& now) {
+    Matched m;
+    QList<LineId> seen;
+    for (int i = 0; i < now.lines.size(); ++i) {
+        const TriedLine& line = now.lines[i];
+        MatchedLine out;
+        out.now = i;
+        out.held = held.holding(line);
+        if (out.held) {
+            seen << line.id;
+            out.changed = namesChanged(out.held->line.fields, line.fields);
+            out.fate = out.changed.isEmpty() ? LineFate::Stored : LineFate::Changed;
+        }
+        m.lines << out;
+    }
+    for (const HeldLine& h : held.lines())
+        if (h.onScreen && !seen.contains(h.line.id)) m.lines << MatchedLine{LineFate::Removed, -1, &h, {}};
+    if (!held.headerRecord().isEmpty()) m.headerChanged = namesChanged(held.header(), now.header);
+    return m;
+}
+
+QString changesSaid(const Fields& was, const Fields& now, const QStringList& names) {
+    QStringList said;
+    for (const QString& name : names)
+        said << QStringLiteral("%1 %2, which you changed to %3")
+                    .arg(name, shownValue(valueOf(was, name)), shownValue(valueOf(now, name)));
+    return said.join(QStringLiteral("; "));
 }
 
 } // namespace session

@@ -4,11 +4,11 @@
 #include <QPointer>
 #include <QString>
 
-#include <any>
 #include <functional>
 #include <optional>
 
 #include "platform/db/SaveKey.h"
+#include "session/StoredTry.h"
 
 class QWidget;
 
@@ -41,26 +41,25 @@ public:
     /// as the database layer throws it; a commit whose answer was lost keeps the key
     /// for the next try, and a try that cannot reach the server while an earlier
     /// one is in doubt is told as not known yet (never "nothing was saved").
-    /// `sent` is what this try sends, in the window's own terms (its lines, its
-    /// request, its record): kept while the try may be stored, and handed to the
-    /// window's split (see setStoredSince) when it is found stored after a change.
-    bool run(const QString& employee, const std::function<void()>& save, std::any sent = {});
+    /// A window whose try sends lines and header boxes saves through SaveOf<Sent>
+    /// (below), whose run also takes what the try sends; this one keeps nothing of
+    /// a try, and a try found stored after a change leaves the work on screen whole.
+    bool run(const QString& employee, const std::function<void()>& save);
 
     /// What the window tells of a save found stored after its work was changed since.
     struct StoredSince {
         QString stored;   ///< what the stored save holds ("charge slip 0001234: 21004 x 3")
         QString left;     ///< what is still on screen, not saved yet (empty: nothing)
+        /// The lines the stored tries hold that stay on screen, to be changed where
+        /// they are stored (see StoredWork::keepOnScreen); none: every held line left it.
+        QList<LineId> heldLeft = {};
     };
-    /// The window's own road for a save found stored after its work was changed
-    /// since: `split` goes on as after its save for what the stored try holds
-    /// (`reference`, what that save noted, and `sent`, what it sent), keeps on
-    /// screen only what that try does not hold (a change to a record it wrote is
-    /// left to change that record at the next save, never to add a second), and
-    /// says which is which; run() then tells the nurse so and returns false.
-    /// Without one, the changed work stays on screen whole.
-    void setStoredSince(std::function<StoredSince(const QString& reference, const std::any& sent)> split) {
-        m_split = std::move(split);
-    }
+
+    /// What the stored tries of the work hold, every try found stored since the
+    /// work was begun (see StoredWork): a window's next try sends a change of a
+    /// held line to the record that holds it. Empty once the window goes on as
+    /// after its save.
+    const StoredWork& held() const { return m_held; }
 
     /// Before a save's checks and questions: when the last save's outcome is not
     /// known, asks the database first (without saving anything). True when it
@@ -116,6 +115,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // What a typed save (SaveOf) does with what its tries send: the try now sent is
+    // the one that may be stored; nothing is kept any more; and, the kept try found
+    // stored under `reference` after the work changed since, the window's split of
+    // it (nothing without one: the changed work stays on screen whole).
+    virtual void keepThisTry() {}
+    virtual void dropKeptTry() {}
+    virtual std::optional<StoredSince> splitKeptTry(const QString& /*reference*/) { return std::nullopt; }
+    StoredWork m_held;
+
 private:
     QByteArray workNow() const;
     // What became of the save in doubt, asked on a copy of its key: it stays in doubt.
@@ -128,8 +136,6 @@ private:
     db::SaveKey m_key;
     QString m_found;
     std::function<QByteArray()> m_work;
-    std::function<StoredSince(const QString&, const std::any&)> m_split;
-    std::any m_sent;   // what the try that may be stored sent (see run)
     // What the close question told of the save in doubt, for the window's close.
     std::optional<db::SaveFate> m_toldAtClose;
 };
@@ -147,5 +153,49 @@ QString WorkClosedWith(const QList<QPointer<QWidget>>& windows, bool ask = true)
 /// Asks after every save still in doubt of windows that closed before their
 /// question could be asked (the program ends), telling the nurse of each.
 void tellSavesInDoubt();
+
+/// The save of a window whose tries send lines and header boxes: `Sent` is what a
+/// try sends, in the window's own type (its lines with their identities, its
+/// header), and `tried` reads it in the terms the matching reads (see Tried). A try
+/// found stored after the work changed since is held (see held()) under the record
+/// it made (what the save noted, Connection::noteSaveReference), then handed to the
+/// window's split: the window goes on as after its save for what the stored tries
+/// hold, keeps on screen only what they do not hold (a change of a held line is
+/// left to change the record that holds it at the next save, never to add a
+/// second), and says which is which; run() then tells the nurse so and returns false.
+template <class Sent>
+class SaveOf : public WindowSave {
+public:
+    using Split = std::function<StoredSince(const QString& reference, const Sent& sent)>;
+
+    SaveOf(QWidget* window, QString entry, std::function<Tried(const Sent&)> tried = {})
+        : WindowSave(window, std::move(entry)), m_tried(std::move(tried)) {}
+
+    /// WindowSave::run, with what this try sends.
+    bool run(const QString& employee, const std::function<void()>& save, Sent sent) {
+        m_trying = std::move(sent);
+        return WindowSave::run(employee, save);
+    }
+    void setStoredSince(Split split) { m_split = std::move(split); }
+
+protected:
+    void keepThisTry() override { m_kept = m_trying; }
+    void dropKeptTry() override { m_kept.reset(); }
+    std::optional<StoredSince> splitKeptTry(const QString& reference) override {
+        const std::optional<Sent> kept = std::exchange(m_kept, std::nullopt);
+        if (!kept) return std::nullopt;
+        if (m_tried) m_held.hold(m_tried(*kept), reference);
+        if (!m_split) return std::nullopt;
+        StoredSince said = m_split(reference, *kept);
+        m_held.keepOnScreen(said.heldLeft);
+        return said;
+    }
+
+private:
+    std::function<Tried(const Sent&)> m_tried;
+    Split m_split;
+    std::optional<Sent> m_trying;   // what the try now under way sends
+    std::optional<Sent> m_kept;     // what the try that may be stored sent
+};
 
 } // namespace session

@@ -21,12 +21,6 @@
 
 namespace {
 
-// What one try of the save sent, kept while it may be stored.
-struct UserSettingTry {
-    QString employee;
-    QList<bool> rights;
-};
-
 constexpr auto kSaveUserSetting = "Hemodialysis..sp_Hemo_SaveUserSetting";
 
 // The rights in the order of the boxes, the order in which they are saved.
@@ -116,7 +110,7 @@ frmUserSetting::frmUserSetting(QWidget* parent) : QDialog(parent) {
     setTabOrder(cmdSave, cmdClose);
 
     // The work is one employee's rights: the boxes, and whose they are.
-    m_save = new session::WindowSave(this, QStringLiteral("the user settings"));
+    m_save = new session::SaveOf<UserSettingTry>(this, QStringLiteral("the user settings"));
     m_save->setWork([this] {
         QByteArray work;
         QDataStream out(&work, QIODevice::WriteOnly);
@@ -125,7 +119,7 @@ frmUserSetting::frmUserSetting(QWidget* parent) : QDialog(parent) {
             out << box->isChecked();
         return work;
     });
-    m_save->setStoredSince([this](const QString&, const std::any& sent) { return storedSince(sent); });
+    m_save->setStoredSince([this](const QString&, const UserSettingTry& sent) { return storedSince(sent); });
 }
 
 void frmUserSetting::showEvent(QShowEvent* event) {
@@ -236,8 +230,8 @@ bool frmUserSetting::SaveUserSetting() {
 
 // The rights are one row per employee: the boxes stay as they are, and the next
 // save changes that row; the words say which boxes changed since.
-session::WindowSave::StoredSince frmUserSetting::storedSince(const std::any& sent) {
-    const auto* tried = std::any_cast<UserSettingTry>(&sent);
+session::WindowSave::StoredSince frmUserSetting::storedSince(const UserSettingTry& sent) {
+    const auto* tried = &sent;
     if (!tried) return {};
     const QString stored = QStringLiteral("the rights of employee %1").arg(tried->employee);
     if (txtEmpID->text() != tried->employee)

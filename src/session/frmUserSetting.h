@@ -1,7 +1,6 @@
 #pragma once
 #include <QDialog>
 
-#include <any>
 #include <array>
 
 #include "session/WindowSave.h"
@@ -63,8 +62,13 @@ private:
     void clearRights();
     // A save in doubt found stored after the boxes were changed since: the next save
     // changes those rights (see session::WindowSave::setStoredSince).
-    session::WindowSave::StoredSince storedSince(const std::any& sent);
+    // What one try of the save sent, kept while it may be stored.
+    struct UserSettingTry {
+        QString employee;
+        QList<bool> rights;
+    };
+    session::WindowSave::StoredSince storedSince(const UserSettingTry& sent);
 
     std::array<QCheckBox*, 14> m_rights{};
-    session::WindowSave* m_save{};
+    session::SaveOf<UserSettingTry>* m_save{};
 };

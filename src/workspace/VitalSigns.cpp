@@ -5,6 +5,7 @@
 #include "dialysis/TreatmentNumberRules.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
+#include "session/StoredTry.h"
 
 namespace workspace {
 
@@ -53,11 +54,13 @@ StoredVitalSigns writeVitalSigns(db::Connection& c, const QString& idNum, const 
         for (const QVariant& v : valuesOf(e)) texts << (v.toString().isNull() ? QStringLiteral("") : v.toString());
         return texts;
     };
-    if (changing && changing->idNum == idNum &&
-        c.exec(kChangeVitalSigns, values +
-                                      QVariantList{idNum.trimmed(), text::parseDateTime(changing->takenAt),
-                                                   changing->employee} +
-                                      asStored(changing->entry)) > 0) {
+    if (changing && changing->idNum == idNum) {
+        // Changed or removed elsewhere since it was stored: refused in words, never a second set.
+        if (c.exec(kChangeVitalSigns, values +
+                                          QVariantList{idNum.trimmed(), text::parseDateTime(changing->takenAt),
+                                                       changing->employee} +
+                                          asStored(changing->entry)) == 0)
+            throw session::ChangedElsewhere(QStringLiteral("The set of vital signs taken %1").arg(changing->takenAt));
         c.noteSaveReference(changing->takenAt);
         return {changing->idNum, changing->takenAt, changing->employee, entry};
     }

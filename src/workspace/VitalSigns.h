@@ -34,7 +34,8 @@ struct StoredVitalSigns {
 
 /// Writes the set inside the caller's transaction: a new set, or, given the set an
 /// earlier save stored (found stored after the boxes changed), that set changed,
-/// never a second one. The set's time goes on the save's receipt, for the split of
+/// never a second one: that set changed or removed on another workstation since, the
+/// save is refused (session::ChangedElsewhere). The set's time goes on the save's receipt, for the split of
 /// a later try that finds this one stored. Returns the set as written.
 StoredVitalSigns writeVitalSigns(db::Connection& c, const QString& idNum, const VitalSignEntry& entry,
                                  const QString& employee, const std::optional<StoredVitalSigns>& changing);

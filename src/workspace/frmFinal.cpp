@@ -145,13 +145,13 @@ QByteArray gridWork(const ui::FlexGrid& g) {
 
 void frmFinal::makeSaves() {
     // One window, four saves: a save in doubt is told apart from another tab's typing.
-    m_vitalSave = new session::WindowSave(this, QStringLiteral("the vital signs"));
+    m_vitalSave = new session::SaveOf<workspace::VitalSignEntry>(this, QStringLiteral("the vital signs"));
     m_vitalSave->setWork([this] {
         return QStringList{mskBloodP->text(), mskTemp->text(), txtPulserate->text(), txtRespiratoryrate->text()}
             .join(QChar(0x1f))
             .toUtf8();
     });
-    m_profileSave = new session::WindowSave(this, QStringLiteral("the nursing profile"));
+    m_profileSave = new session::SaveOf<workspace::NursingProfile>(this, QStringLiteral("the nursing profile"));
     // What the save would write: the tab's boxes are not a window of their own.
     m_profileSave->setWork([this] {
         const workspace::NursingProfile p = profileTyped();
@@ -161,8 +161,8 @@ void frmFinal::makeSaves() {
             .toUtf8();
     });
     // The stay has one profile: the one the stored try wrote is what the next save replaces.
-    m_profileSave->setStoredSince([this](const QString&, const std::any& sent) {
-        const auto* was = std::any_cast<workspace::NursingProfile>(&sent);
+    m_profileSave->setStoredSince([this](const QString&, const workspace::NursingProfile& sent) {
+        const auto* was = &sent;
         const QStringList changed = was ? workspace::nursingProfileChanges(*was, profileTyped()) : QStringList();
         return session::WindowSave::StoredSince{
             QStringLiteral("the nursing profile of visit %1").arg(txtId->text().trimmed()),
@@ -170,12 +170,12 @@ void frmFinal::makeSaves() {
                               : QStringLiteral("your changes to its %1, which replace that profile")
                                     .arg(changed.join(QStringLiteral(", ")))};
     });
-    m_summarySave = new session::WindowSave(this, QStringLiteral("the summary of medicines"));
+    m_summarySave = new session::SaveOf<QList<clsGlobal::SummaryLine>>(this, QStringLiteral("the summary of medicines"));
     m_summarySave->setWork([this] { return gridWork(*flxSummary); });
-    m_summarySave->setStoredSince([this](const QString&, const std::any& sent) { return summaryStoredSince(sent); });
+    m_summarySave->setStoredSince([this](const QString&, const QList<clsGlobal::SummaryLine>& sent) { return summaryStoredSince(sent); });
     // A set found stored after the boxes changed: the list shows it, and the next save changes it.
-    m_vitalSave->setStoredSince([this](const QString& takenAt, const std::any& sent) {
-        const auto* was = std::any_cast<workspace::VitalSignEntry>(&sent);
+    m_vitalSave->setStoredSince([this](const QString& takenAt, const workspace::VitalSignEntry& sent) {
+        const auto* was = &sent;
         const workspace::VitalSignEntry now{mskBloodP->displayText(), mskTemp->displayText(), txtPulserate->text(),
                                             txtRespiratoryrate->text()};
         const QString changed = was ? workspace::vitalSignsChanged(*was, now) : QString();
@@ -191,9 +191,10 @@ void frmFinal::makeSaves() {
             QStringLiteral("the vital signs ") + (was ? workspace::vitalSignsText(*was) : QString()),
             changed.isEmpty() ? QString() : QStringLiteral("%1, to change that set of vital signs").arg(changed)};
     });
-    m_ordersSave = new session::WindowSave(this, QStringLiteral("the examination requests"));
+    m_ordersSave = new session::SaveOf<QList<workspace::ExamOrderLine>>(this, QStringLiteral("the examination requests"),
+                                                                       ordersTried);
     m_ordersSave->setWork([this] { return gridWork(*mshflexOrders); });
-    m_ordersSave->setStoredSince([this](const QString&, const std::any& sent) { return ordersStoredSince(sent); });
+    m_ordersSave->setStoredSince([this](const QString&, const QList<workspace::ExamOrderLine>&) { return ordersStoredSince(); });
 }
 
 frmFinal& frmFinal::instance() {
@@ -401,7 +402,8 @@ void frmFinal::openForCurrentPatient(bool modal) {
 void frmFinal::Form_Load() {
     session::State& s = session::state();
     // Another patient: what became of a save in doubt is told before its work goes.
-    for (session::WindowSave* save : {m_vitalSave, m_profileSave, m_summarySave, m_ordersSave}) save->forget();
+    for (session::WindowSave* save : std::initializer_list<session::WindowSave*>{m_vitalSave, m_profileSave, m_summarySave, m_ordersSave})
+        save->forget();
     m_loaded = true;
     m_patientType = s.CurrentPatientType;
     m_loadedIdNum = s.CurrentIdNum;
@@ -692,16 +694,25 @@ void frmFinal::cmdSaveVitalSign_Click() {
     ui::runShowingErrors([&] {
         // The employee signed in now writes them.
         const QString employee = session::CurrentEmployeeCode();
-        saved = m_vitalSave->run(
-            employee,
-            [&] {
-                db::Connection& c = session::db();
-                db::Transaction t(c);
-                session::refuseUnknownStay(c, txtPno->text(), txtId->text(), QStringLiteral("The vital signs"));
-                workspace::writeVitalSigns(c, txtId->text(), entry, employee, m_vitalSetStored);
-                t.commit();
-            },
-            entry);
+        try {
+            saved = m_vitalSave->run(
+                employee,
+                [&] {
+                    db::Connection& c = session::db();
+                    db::Transaction t(c);
+                    session::refuseUnknownStay(c, txtPno->text(), txtId->text(), QStringLiteral("The vital signs"));
+                    workspace::writeVitalSigns(c, txtId->text(), entry, employee, m_vitalSetStored);
+                    t.commit();
+                },
+                entry);
+        } catch (const session::ChangedElsewhere& e) {
+            // The stored set is no longer as it was stored: the list shows it as it is,
+            // and the boxes keep what is typed for a set of its own.
+            m_vitalSetStored.reset();
+            ui::MsgBox(e.message(), ui::IconWarning);
+            Get_VitalSigns();
+            if (m_patientType != QLatin1String("I")) showSavedVitalSigns();
+        }
     });
     if (!saved)
         return;   // the entries stay for another try (or, changed since a save found stored, to change that set)

@@ -38,7 +38,6 @@ namespace ui { class FlexGrid; }
 namespace hospitaldb { struct Read; }
 namespace db { struct Statement; }
 namespace workspace { class ResultsTabs; }
-namespace session { class WindowSave; }
 
 namespace workspace {
 /// The session's results-list flag that reloads the clinical summary's list of
@@ -159,7 +158,9 @@ public:
     /// Takes the orders' line off, its item unticked in the list it came from.
     void removeOrderRow(int row);
     void printExamRequestForm(const workspace::ExamSaveResult& saved);
-    session::WindowSave::StoredSince ordersStoredSince(const std::any& sent);
+    session::WindowSave::StoredSince ordersStoredSince();
+    workspace::ExamOrderLine orderLineAt(int row) const;
+    static session::Tried ordersTried(const QList<workspace::ExamOrderLine>& lines);
     void cmdDelete_Click();
     /// The laboratory, x-ray and ultrasound lists' click on an item.
     void examList_Click(QListWidget* list, QListWidgetItem* item);
@@ -236,7 +237,7 @@ private:
     void MoveToNextSummaryCell();
     void ShowSummaryCellEditor(const QString& text);
     QList<clsGlobal::SummaryLine> summaryTyped() const;
-    session::WindowSave::StoredSince summaryStoredSince(const std::any& sent) const;
+    session::WindowSave::StoredSince summaryStoredSince(const QList<clsGlobal::SummaryLine>& sent) const;
     bool saveSummary();
     void Timer1_Timer();
     void tabSSTab1_Click(int tab);
@@ -268,10 +269,10 @@ private:
     /// Each save of the workspace, known by its own key and made of its own boxes:
     /// the vital signs, the profile, the summary of medicines and the orders.
     void makeSaves();
-    session::WindowSave* m_vitalSave{};
-    session::WindowSave* m_profileSave{};
-    session::WindowSave* m_summarySave{};
-    session::WindowSave* m_ordersSave{};
+    session::SaveOf<workspace::VitalSignEntry>* m_vitalSave{};
+    session::SaveOf<workspace::NursingProfile>* m_profileSave{};
+    session::SaveOf<QList<clsGlobal::SummaryLine>>* m_summarySave{};
+    session::SaveOf<QList<workspace::ExamOrderLine>>* m_ordersSave{};
     /// The set of vital signs a save found stored after the boxes changed: the next save changes it.
     std::optional<workspace::StoredVitalSigns> m_vitalSetStored;
 

@@ -422,9 +422,7 @@ bool frmFinal::SaveNurseRequests() {
     for (int row = 1; row < g.Rows(); ++row) {
         if (g.TextMatrix(row, Dept).trimmed().isEmpty())
             continue;
-        auto cell = [&](int col) { return g.TextMatrix(row, col).trimmed(); };
-        lines.append({cell(Dept), cell(Code), cell(Description), cell(Amount), cell(Section), cell(Stat), cell(Remarks),
-                      g.TextMatrix(row, Reasons), cell(Specimen17)});
+        lines.append(orderLineAt(row));
     }
     workspace::ExamSaveContext ctx;
     ctx.hospNum = txtPno->text();
@@ -490,38 +488,63 @@ void frmFinal::printExamRequestForm(const workspace::ExamSaveResult& saved) {
 // A send found stored after the orders changed: the exams it holds are sent (taken
 // off the screen, and named), only the others stay for a request of their own. One
 // exam is pending once: an exam it holds is never sent again, changed or taken off.
-session::WindowSave::StoredSince frmFinal::ordersStoredSince(const std::any& sent) {
+workspace::ExamOrderLine frmFinal::orderLineAt(int row) const {
     using namespace workspace::orders;
-    const auto* held = std::any_cast<QList<workspace::ExamOrderLine>>(&sent);
-    const QList<workspace::ExamOrderLine> stored = held ? *held : QList<workspace::ExamOrderLine>();
-    const auto sameExam = [](const workspace::ExamOrderLine& a, const QString& dept, const QString& code) {
-        return a.dept == dept && a.code == code;
-    };
     ui::FlexGrid& g = *mshflexOrders;
-    QStringList onScreen, left, changed;
-    for (int row = g.Rows() - 1; row >= 1; --row) {
-        const QString dept = g.TextMatrix(row, Dept).trimmed(), code = g.TextMatrix(row, Code).trimmed();
-        if (dept.isEmpty())
-            continue;
-        onScreen << dept + QLatin1Char(' ') + code;
-        const auto it = std::find_if(stored.cbegin(), stored.cend(),
-                                     [&](const workspace::ExamOrderLine& l) { return sameExam(l, dept, code); });
-        if (it == stored.cend()) {
-            left.prepend(code);
-            continue;
+    // An order's identity lives with its row from the first time it is read.
+    if (g.RowData(row) == 0) g.setRowData(row, session::newLineId());
+    auto cell = [&](int col) { return g.TextMatrix(row, col).trimmed(); };
+    return {cell(Dept),    cell(Code),    cell(Description),          cell(Amount),       cell(Section),
+            cell(Stat),    cell(Remarks), g.TextMatrix(row, Reasons), cell(Specimen17),   g.RowData(row)};
+}
+
+session::Tried frmFinal::ordersTried(const QList<workspace::ExamOrderLine>& lines) {
+    session::Tried t;
+    for (const workspace::ExamOrderLine& l : lines)
+        t.lines << session::TriedLine{l.id,
+                                      {{QStringLiteral("the department"), l.dept, true},
+                                       {QStringLiteral("the exam"), l.code, true},
+                                       {QStringLiteral("the stat"), l.stat},
+                                       {QStringLiteral("the remarks"), l.remarks},
+                                       {QStringLiteral("the reason"), l.reason},
+                                       {QStringLiteral("the specimen"), l.specimen}},
+                                      l.code};
+    return t;
+}
+
+// A send found stored after the orders changed: the exams the stored sends hold are
+// sent (taken off the screen, and named), only the others stay for a request of
+// their own. One exam is pending once: an exam they hold is never sent again,
+// changed or taken off; what changed on it is named.
+session::WindowSave::StoredSince frmFinal::ordersStoredSince() {
+    using namespace workspace::orders;
+    ui::FlexGrid& g = *mshflexOrders;
+    QList<int> rows;
+    QList<workspace::ExamOrderLine> now;
+    for (int row = 1; row < g.Rows(); ++row) {
+        if (g.TextMatrix(row, Dept).trimmed().isEmpty()) continue;
+        rows << row;
+        now << orderLineAt(row);
+    }
+    const session::Tried onScreen = ordersTried(now);
+    const session::Matched m = session::match(m_ordersSave->held(), onScreen);
+    QStringList codes, left, changed, removed;
+    for (const session::HeldLine& h : m_ordersSave->held().lines()) codes << h.line.told;
+    QList<int> sent;
+    for (const session::MatchedLine& l : m.lines) {
+        switch (l.fate) {
+        case session::LineFate::New: left << onScreen.lines[l.now].told; break;
+        case session::LineFate::Removed: removed << l.held->line.told; break;
+        case session::LineFate::Changed:
+            changed << QStringLiteral("%1 (%2)").arg(onScreen.lines[l.now].told,
+                                                     session::changesSaid(l.held->line.fields, onScreen.lines[l.now].fields,
+                                                                          l.changed));
+            sent << rows[l.now];
+            break;
+        case session::LineFate::Stored: sent << rows[l.now]; break;
         }
-        const auto cell = [&](int col) { return g.TextMatrix(row, col).trimmed(); };
-        if (it->stat != cell(Stat) || it->remarks != cell(Remarks) || it->reason != g.TextMatrix(row, Reasons) ||
-            it->specimen != cell(Specimen17))
-            changed.prepend(code);
-        removeOrderRow(row);
     }
-    QStringList codes, removed;
-    for (const workspace::ExamOrderLine& l : stored) {
-        codes << l.code;
-        if (!onScreen.contains(l.dept + QLatin1Char(' ') + l.code))
-            removed << l.code;
-    }
+    for (qsizetype i = sent.size() - 1; i >= 0; --i) removeOrderRow(sent[i]);
     const bool one = removed.size() == 1;
     QString words = QStringLiteral("the requests for %1 sent").arg(codes.join(QStringLiteral(", ")));
     if (!removed.isEmpty())

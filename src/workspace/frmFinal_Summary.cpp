@@ -194,8 +194,8 @@ QList<clsGlobal::SummaryLine> frmFinal::summaryTyped() const {
 
 // The stay has one summary: the one the stored try wrote is what the next save
 // replaces, with the lines changed since.
-session::WindowSave::StoredSince frmFinal::summaryStoredSince(const std::any& sent) const {
-    const auto* was = std::any_cast<QList<clsGlobal::SummaryLine>>(&sent);
+session::WindowSave::StoredSince frmFinal::summaryStoredSince(const QList<clsGlobal::SummaryLine>& sent) const {
+    const auto* was = &sent;
     const QList<clsGlobal::SummaryLine> now = summaryTyped();
     QStringList changed;
     const auto same = [](const clsGlobal::SummaryLine& a, const clsGlobal::SummaryLine& b) {

@@ -49,11 +49,11 @@ frmPostDiet::frmPostDiet(frmFinal& workspace) : QDialog(&workspace), m_workspace
     ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowTitle(QStringLiteral("Post New Diet"));
     setFixedSize(ui::twips(6000), ui::twips(4200));
-    m_save = new session::WindowSave(this, QStringLiteral("the new diet"));
+    m_save = new session::SaveOf<Diet>(this, QStringLiteral("the new diet"));
     // A diet found posted after the nurse changed it: the header shows it, and the next
     // save changes that order, never posts a second.
-    m_save->setStoredSince([this](const QString& postedAt, const std::any& sent) {
-        const auto* was = std::any_cast<Diet>(&sent);
+    m_save->setStoredSince([this](const QString& postedAt, const Diet& sent) {
+        const auto* was = &sent;
         const QString changed = was ? typedDiet().changedSince(*was) : QString();
         m_postedAt = postedAt;
         if (was) {
@@ -151,9 +151,11 @@ void frmPostDiet::Command1_Click(int index) {
                     db::Transaction t(c);
                     const QString idNum = m_workspace.txtId->text();
                     session::refuseUnknownStay(c, m_workspace.txtPno->text(), idNum, QStringLiteral("The diet"));
-                    if (!m_postedAt.isEmpty() &&
-                        c.exec(kChangeDiet, {diet.code, diet.remarks, diet.extraMeal, idNum.trimmed(),
-                                             text::parseDateTime(m_postedAt), m_posted}) > 0) {
+                    if (!m_postedAt.isEmpty()) {
+                        // Changed or removed elsewhere since it was posted: refused in words, never a second order.
+                        if (c.exec(kChangeDiet, {diet.code, diet.remarks, diet.extraMeal, idNum.trimmed(),
+                                                 text::parseDateTime(m_postedAt), m_posted}) == 0)
+                            throw session::ChangedElsewhere(QStringLiteral("The diet order posted %1").arg(m_postedAt));
                         c.send(kStayDiet, {diet.code, idNum.trimmed()});
                         c.noteSaveReference(m_postedAt);
                     } else {
@@ -169,6 +171,12 @@ void frmPostDiet::Command1_Click(int index) {
                 },
                 diet))
             return;   // an earlier try is posted as it was; what changed since stays, to change that order
+    } catch (const session::ChangedElsewhere& e) {
+        // That order is no longer as it was posted: what is typed stays, for an order of its own.
+        m_postedAt.clear();
+        m_posted.clear();
+        ui::MsgBox(e.message(), ui::IconWarning);
+        return;
     } catch (const db::Error& e) {
         ui::MsgBox(ui::saveRefusal(QStringLiteral("Error While Saving New Diet  "), e), ui::OkOnly);
         return;

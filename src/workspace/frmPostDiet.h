@@ -8,7 +8,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class frmFinal;
-namespace session { class WindowSave; }
+#include "session/WindowSave.h"
 
 /// "Post New Diet": a new diet for the stay open in the workspace, found through
 /// the code search's list of diets and saved in one transaction; the header then
@@ -44,7 +44,7 @@ private:
     frmFinal& m_workspace;
     /// The diet order a save found posted after a change, by its time and diet: the next save changes it.
     QString m_postedAt, m_posted;
-    session::WindowSave* m_save{};   ///< the diet's save, known by its own key
+    session::SaveOf<Diet>* m_save{};   ///< the diet's save, known by its own key
     QString m_lookedUp;   ///< the text the last successful lookup put in the box
     QString m_asked;      ///< the text the last lookup was asked for, whatever it gave
 };

@@ -148,6 +148,17 @@ struct RequestOverTheNetwork : SavesOverTheNetwork {
                               QString::number(rs.value(r, 2).toDouble(), 'f', 2));
         return lines;
     }
+    // The dosage and remarks of the request's item from the stored try on: "BID / OVER THE NETWORK".
+    QStringList storedValuesSinceTheTry(const RequestKind& k) {
+        const db::Recordset rs = db.query(
+            "select Dosage, Remarks from Hemodialysis..tbhemodialysisLogbook where IdNum = '240101B' and RevenueID = ? "
+            "and ItemID = ? and LogbookID >= ? order by LogbookID",
+            {QLatin1String(k.revenue), k.line[0], storedTry});
+        QStringList lines;
+        for (int r = 0; r < rs.RecordCount(); ++r)
+            lines << rs.value(r, 0).toString().trimmed() + QStringLiteral(" / ") + rs.value(r, 1).toString().trimmed();
+        return lines;
+    }
     // The grid's complete lines as "item x quantity".
     QStringList onScreen() {
         QStringList lines;
@@ -193,6 +204,31 @@ struct RequestOverTheNetwork : SavesOverTheNetwork {
              QStringLiteral("the request of %1 (%1, which you removed since, stays requested)").arg(line), added,
              [this, added] { EXPECT_EQ(onScreen(), QStringList{added}); },
              [this, &k] { EXPECT_EQ(storedSinceTheTry(k), (QStringList{k.stored, k.storedAdded})); }, shows},
+            // Every value of a line counts: its dosage or its remarks changed alone is named, and
+            // changed on the stored line.
+            {"its dosage changed: the stored line is changed, never a second",
+             [this, &k] {
+                 markTheStoredTry(k);
+                 w->mshflexEntry->setTextMatrix(1, 3, QStringLiteral("QID"));
+             },
+             QStringLiteral("the request of ") + line,
+             QStringLiteral("%1 (the dosage %2, which you changed to QID) in place of the stored %1")
+                 .arg(line, k.line[2].isEmpty() ? QStringLiteral("(blank)") : k.line[2]),
+             [this, line] { EXPECT_EQ(onScreen(), QStringList{line}); },
+             [this, &k] { EXPECT_EQ(storedValuesSinceTheTry(k), QStringList{"QID / OVER THE NETWORK"}); }, shows},
+            {"its remarks changed: the stored line is changed, never a second",
+             [this, &k] {
+                 markTheStoredTry(k);
+                 w->mshflexEntry->setTextMatrix(1, 6, QStringLiteral("AFTER MEALS"));
+             },
+             QStringLiteral("the request of ") + line,
+             QStringLiteral("%1 (the remarks OVER THE NETWORK, which you changed to AFTER MEALS) in place of the stored %1")
+                 .arg(line),
+             [this, line] { EXPECT_EQ(onScreen(), QStringList{line}); },
+             [this, &k] {
+                 EXPECT_EQ(storedValuesSinceTheTry(k), QStringList{k.line[2].trimmed() + " / AFTER MEALS"});
+             },
+             shows},
         };
     }
 };

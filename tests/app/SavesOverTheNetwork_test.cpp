@@ -187,6 +187,46 @@ struct VitalSignsOverTheNetwork : SavesOverTheNetwork {
     }
 };
 
+// The set a stored try wrote, changed or removed on another workstation after the
+// nurse's change was left to change it: her Save is refused in words and adds no
+// second set; Save again stores what she typed as a set of its own.
+TEST_F(VitalSignsOverTheNetwork, ASetChangedOrRemovedElsewhereSinceItWasStoredIsToldNeverASecondSet) {
+    const struct {
+        const char* why;
+        const char* meanwhile;
+    } kCases[] = {
+        {"changed on another workstation",
+         "update Station..tbNurseVitalSigns set Temperature = '38.00' where IdNum = '240102B' and "
+         "BloodPressure = '130/080' and Temperature = '37.10'"},
+        {"removed on another workstation",
+         "delete from Station..tbNurseVitalSigns where IdNum = '240102B' and BloodPressure = '130/080' and "
+         "Temperature = '37.10'"},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.why);
+        saveInDoubt(road, Relay::Cut::AfterCommit);
+        if (HasFailure()) return;
+        const SaveRoad::Change& c = road.changes[0];   // the temperature changed to 37.20
+        c.make();
+        const QString words = db::earlierSaveStoredSplitMessage(c.stored, c.left);
+        QStringList shown = save(road, [&words](ModalAnswers& a) { a.click(words, QStringLiteral("OK")); });
+        ASSERT_TRUE(shown.contains(words)) << shown.join(" | ").toStdString();
+        db.exec(QString::fromLatin1(k.meanwhile));
+        const int meanwhile = allSets();
+        const int typedBefore = sets("130/080", "37.20", "");
+        const QString refusal = QStringLiteral(", which your earlier save stored, was changed or removed on another "
+                                               "workstation since: nothing was saved, and no second one was added.");
+        shown = save(road, [&refusal](ModalAnswers& a) { a.click(refusal, QStringLiteral("OK")); });
+        EXPECT_TRUE(shown.join(' ').contains(refusal)) << shown.join(" | ").toStdString();
+        EXPECT_EQ(allSets(), meanwhile) << "nothing written, no second set";
+        EXPECT_EQ(ws->mskTemp->displayText(), "37.20") << "what was typed stays";
+        save(road, road.tellSaved);
+        EXPECT_EQ(allSets(), meanwhile + 1) << "Save again: a set of its own";
+        EXPECT_EQ(sets("130/080", "37.20", ""), typedBefore + 1);
+        road.drop();
+    }
+}
+
 TEST_F(VitalSignsOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverComesBetween) {
     everyScenario(road);
 }
@@ -525,6 +565,17 @@ struct PostChargeOverTheNetwork : SavesOverTheNetwork {
             {"the only line removed", [this] { w->entry().DeleteRow(1); }, removed, "",
              [this] { EXPECT_EQ(saveroads::onScreen(*w), QStringList()); },
              [this] { slips.expect(storedSlip, {"21004 x 3 = 1920.00"}, {}, "21004", 3); }},
+            // Every value of a posted line counts: changed alone, it is named, and stays as posted.
+            {"its dosage changed", [this] { w->mshflexEntry->setTextMatrix(1, 4, QStringLiteral("2 TABS")); },
+             "CS 21004 x 3 (1,920.00), which you changed to x 3 (1,920.00) (the dosage (blank), which you changed to 2 "
+             "TABS) since: cancel it from the List of Charges Entered and charge it again to change it",
+             "", [this] { EXPECT_EQ(saveroads::onScreen(*w), QStringList()); },
+             [this] { slips.expect(storedSlip, {"21004 x 3 = 1920.00"}, {}, "21004", 3); }},
+            {"its location changed", [this] { w->mshflexEntry->setTextMatrix(1, 9, QStringLiteral("PH2")); },
+             "CS 21004 x 3 (1,920.00), which you changed to x 3 (1,920.00) (the location (blank), which you changed to "
+             "PH2) since: cancel it from the List of Charges Entered and charge it again to change it",
+             "", [this] { EXPECT_EQ(saveroads::onScreen(*w), QStringList()); },
+             [this] { slips.expect(storedSlip, {"21004 x 3 = 1920.00"}, {}, "21004", 3); }},
         };
         saveroads::nameTheStoredSlip(road, slips, storedSlip, lastPrinted);
     }
@@ -548,6 +599,91 @@ struct PostChargeOverTheNetwork : SavesOverTheNetwork {
 
 TEST_F(PostChargeOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverComesBetween) {
     everyScenario(road);
+}
+
+// Only the requesting doctor changed since the stored try: named in the words,
+// which say the slip keeps the doctor it was posted with; nothing posted twice.
+TEST_F(PostChargeOverTheNetwork, OnlyTheDoctorChangedSinceIsNamedAndTheSlipKeepsItsDoctor) {
+    const int before = saveInDoubt(road, Relay::Cut::AfterCommit);
+    if (HasFatalFailure()) return;
+    const QStringList stored = slips.since();
+    ASSERT_EQ(stored.size(), 1);
+    storedSlip = stored.front();
+    const QString doctorWas = (w->txtDoctorID->text().trimmed() + ' ' + w->txtDoctor->text().trimmed()).trimmed();
+    w->txtDoctorID->setText(QStringLiteral("0"));
+    w->txtDoctor->setText(QStringLiteral("DR. OUTSIDE"));
+    const QString words = db::earlierSaveStoredSplitMessage(
+        QStringLiteral("charge slip %1: CS 21004 x 3 (1,920.00); the requesting doctor %2, which you changed to 0 DR. "
+                       "OUTSIDE since: the slip keeps the doctor it was posted with (cancel its lines from the List of "
+                       "Charges Entered and charge them again to change it)")
+            .arg(stored.front(), doctorWas),
+        QString());
+    const QStringList shown = save(road, [&words, this](ModalAnswers& a) {
+        a.click(words, QStringLiteral("OK"));
+        road.storedShown(a);
+    });
+    EXPECT_TRUE(shown.contains(words)) << shown.join(" | ").toStdString();
+    EXPECT_EQ(road.rows(), before + 1) << "one slip";
+    slips.expect(stored.front(), {"21004 x 3 = 1920.00"}, {}, "21004", 3);
+    road.drop();
+}
+
+// Changed twice with a second answer lost between: the units added first go on a
+// slip of their own, then the line added and the units added again on a third;
+// each slip read back once, the money as typed (1,920.00 + 640.00 + 1,140.00).
+TEST_F(PostChargeOverTheNetwork, ChangedTwiceWithASecondLostAnswerBetweenEachSlipHoldsWhatWasTyped) {
+    const int before = saveInDoubt(road, Relay::Cut::AfterCommit);
+    if (HasFatalFailure()) return;
+    const QStringList first = slips.since();
+    ASSERT_EQ(first.size(), 1);
+    const QString s1 = storedSlip = first.front();
+    w->mshflexEntry->setTextMatrix(1, 5, QStringLiteral("4"));
+    w->mshflexEntry->setTextMatrix(1, 7, QStringLiteral("2560"));
+    QString words = db::earlierSaveStoredSplitMessage(QStringLiteral("charge slip %1: CS 21004 x 3 (1,920.00)").arg(s1),
+                                                      QStringLiteral("CS 21004 x 1 (640.00), the units you added to the 3 stored"));
+    QStringList shown = save(road, [&words, this](ModalAnswers& a) {
+        a.click(words, QStringLiteral("OK"));
+        road.storedShown(a);
+    });
+    EXPECT_TRUE(shown.contains(words)) << shown.join(" | ").toStdString();
+    ASSERT_EQ(saveroads::onScreen(*w), QStringList{"21004 x 1 = 640"});
+    // Saved as told: its answer lost too.
+    shown = save(road, told(db::outcomeUnknownMessage(), road), [this] {
+        relay().cutAtNextCommit(Relay::Cut::AfterCommit);
+        relay().holdOff();
+    });
+    EXPECT_TRUE(shown.contains(db::outcomeUnknownMessage())) << shown.join(" | ").toStdString();
+    relay().letIn();
+    const QStringList second = slips.since();
+    ASSERT_EQ(second.size(), 2);
+    const QString s2 = second[second.front() == s1 ? 1 : 0];
+    // Changed again: the units line raised to 2, and a line added.
+    w->mshflexEntry->setTextMatrix(1, 5, QStringLiteral("2"));
+    w->mshflexEntry->setTextMatrix(1, 7, QStringLiteral("1280"));
+    charging::appendLines(*w->mshflexEntry, {chargetest::line("CS", "21001", "1", "500", "500", "N")});
+    words = db::earlierSaveStoredSplitMessage(
+        QStringLiteral("charge slip %1: CS 21004 x 3 (1,920.00); charge slip %2: CS 21004 x 1 (640.00)").arg(s1, s2),
+        QStringLiteral("CS 21004 x 1 (640.00), the units you added to the 1 stored; CS 21001 x 1 (500.00)"));
+    shown = save(road, [&words](ModalAnswers& a) {
+        a.click(words, QStringLiteral("OK"));
+        a.drive(QStringLiteral("Print ChargeSlip"), [](QWidget* viewer) { viewer->close(); });
+    });
+    EXPECT_TRUE(shown.contains(words)) << shown.join(" | ").toStdString();
+    EXPECT_EQ(saveroads::onScreen(*w), (QStringList{"21004 x 1 = 640", "21001 x 1 = 500"}));
+    save(road, [](ModalAnswers& a) { a.drive(QStringLiteral("Print ChargeSlip"), [](QWidget* viewer) { viewer->close(); }); });
+    EXPECT_EQ(road.rows(), before + 3) << "three slips";
+    const QStringList all = slips.since();
+    ASSERT_EQ(all.size(), 3);
+    QString s3;
+    for (const QString& s : all)
+        if (s != s1 && s != s2) s3 = s;
+    EXPECT_EQ(slips.lines(s1), QStringList{"21004 x 3 = 1920.00"});
+    EXPECT_EQ(slips.lines(s2), QStringList{"21004 x 1 = 640.00"});
+    EXPECT_EQ(slips.lines(s3), (QStringList{"21001 x 1 = 500.00", "21004 x 1 = 640.00"}));
+    EXPECT_EQ(db.scalar("select sum(Amount) from Hemodialysis..vwKidneyChargeLines where IdNum = '240101B' and "
+                        "Status = 'X' and RefNum in (?, ?, ?)", {s1, s2, s3}).toDouble(),
+              3700.0);
+    road.drop();
 }
 
 // From Print/Save: the validation, the posting's start (the stay's reads with the
@@ -1272,6 +1408,109 @@ TEST_F(CashAssessmentOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWh
 
 TEST_F(CashAssessmentOverTheNetwork, ASaveTakesAFewRoundTrips) {
     EXPECT_LE(roundTripsOfASave(road), saveroads::kSaveRoundTrips);
+}
+
+// A line changed and one added after a save whose answer was lost; that save's
+// answer lost too; the line changed again. Each line is known by its identity:
+// the changed line is changed on the assessment that holds it (the first), the
+// added one stays on its own (the second), and the words name each where it is.
+TEST_F(CashAssessmentOverTheNetwork, ALineChangedAfterTwoLostAnswersIsChangedOnTheAssessmentThatHoldsIt) {
+    const int before = saveInDoubt(road, Relay::Cut::AfterCommit);
+    if (HasFatalFailure()) return;
+    const QString lb20 = amountOf("LB20");
+    const auto times = [&lb20](int n) { return text::Format(text::Money::fromText(lb20) * n, QStringLiteral("#,##0.00")); };
+    const auto plain = [](const QString& amount) { return QString(amount).remove(QLatin1Char(',')); };
+    const auto quantity = [this, &times](int n) {
+        w->grdTable->hideEditor();
+        w->grdTable->setTextMatrix(1, 5, QString::number(n));
+        w->grdTable->setTextMatrix(1, 6, QString(times(n)).remove(QLatin1Char(',')));
+    };
+    const auto closeSlip = [](ModalAnswers& a) { a.drive(QStringLiteral("frmChargeSlipNo"), [](QWidget* slip) { slip->close(); }); };
+    quantity(2);
+    typeLine("LB30");
+    const QString lb30 = amountOf("LB30");
+    // The first try found stored: LB20 as first typed.
+    const QStringList first = numbersSince();
+    ASSERT_EQ(first.size(), 1);
+    const QString ks1 = first.front();
+    const QString words1 = db::earlierSaveStoredSplitMessage(
+        QStringLiteral("assessment %1: LB LB20 x 1 (%2), which you changed since").arg(ks1, lb20),
+        QStringLiteral("LB LB20 x 2 (%1), the change of its line on assessment %2; LB LB30 x 1 (%3)").arg(times(2), ks1, lb30));
+    QStringList shown = save(road, [&](ModalAnswers& a) {
+        a.click(words1, QStringLiteral("OK"));
+        closeSlip(a);
+    });
+    EXPECT_TRUE(shown.contains(words1)) << shown.join(" | ").toStdString();
+    EXPECT_EQ(onScreen(), (QStringList{"LB20 x 2", "LB30 x 1"}));
+    // Save as told: its answer lost too.
+    shown = save(road, told(db::outcomeUnknownMessage(), road), [this] {
+        relay().cutAtNextCommit(Relay::Cut::AfterCommit);
+        relay().holdOff();
+    });
+    EXPECT_TRUE(shown.contains(db::outcomeUnknownMessage())) << shown.join(" | ").toStdString();
+    relay().letIn();
+    const QStringList second = numbersSince();
+    ASSERT_EQ(second.size(), 2) << second.join(' ').toStdString();
+    const QString ks2 = second[second.front() == ks1 ? 1 : 0];
+    // The line changed again: found stored, it is named on the assessment that holds it.
+    quantity(3);
+    const QString words2 = db::earlierSaveStoredSplitMessage(
+        QStringLiteral("assessment %1: LB LB20 x 2 (%2), which you changed since; assessment %3: LB LB30 x 1 (%4)")
+            .arg(ks1, times(2), ks2, lb30),
+        QStringLiteral("LB LB20 x 3 (%1), the change of its line on assessment %2").arg(times(3), ks1));
+    shown = save(road, [&](ModalAnswers& a) {
+        a.click(words2, QStringLiteral("OK"));
+        closeSlip(a);
+    });
+    EXPECT_TRUE(shown.contains(words2)) << shown.join(" | ").toStdString();
+    EXPECT_EQ(onScreen(), QStringList{"LB20 x 3"});
+    // Save as told: the change is made on the first assessment, nothing more is added.
+    shown = save(road, [this, &ks1](ModalAnswers& a) {
+        a.drive(QStringLiteral("frmChargeSlipNo"), [&ks1](QWidget* slip) {
+            EXPECT_EQ(testsupport::find<QLabel>(slip, "lblChargeSlip")->text(), ks1);
+            slip->close();
+        });
+    });
+    EXPECT_FALSE(shown.join(' ').contains(QLatin1String("holds no single line"))) << shown.join(" | ").toStdString();
+    EXPECT_EQ(road.rows(), before + 2) << "two assessments, never a third";
+    EXPECT_EQ(linesOf(ks1), QStringList{"LB20 x 3 = " + plain(times(3))});
+    EXPECT_EQ(linesOf(ks2), QStringList{"LB30 x 1 = " + plain(lb30)});
+    road.drop();
+}
+
+// Only the remarks and the doctor changed since a stored try: named, and changed
+// on the stored assessment by the next Save; no second assessment.
+TEST_F(CashAssessmentOverTheNetwork, AChangedHeaderIsChangedOnTheStoredAssessment) {
+    const int before = saveInDoubt(road, Relay::Cut::AfterCommit);
+    if (HasFatalFailure()) return;
+    const QString lb20 = amountOf("LB20");
+    const QStringList first = numbersSince();
+    ASSERT_EQ(first.size(), 1);
+    const QString ks1 = first.front();
+    const QString doctorWas = (w->txtDoctorID->text().trimmed() + ' ' + w->txtDoctor->text().trimmed()).trimmed();
+    w->txtDoctorID->setText(QStringLiteral("0"));
+    w->txtDoctor->setText(QStringLiteral("DR. OUTSIDE"));
+    w->txtRemarks->setText(QStringLiteral("fasting"));
+    const QString words = db::earlierSaveStoredSplitMessage(
+        QStringLiteral("assessment %1: LB LB20 x 1 (%2)").arg(ks1, lb20),
+        QStringLiteral("the requesting doctor %1, which you changed to 0 DR. OUTSIDE; the remarks (blank), which you "
+                       "changed to fasting, which Save changes on assessment %2")
+            .arg(doctorWas, ks1));
+    QStringList shown = save(road, [&](ModalAnswers& a) {
+        a.click(words, QStringLiteral("OK"));
+        a.drive(QStringLiteral("frmChargeSlipNo"), [](QWidget* slip) { slip->close(); });
+    });
+    EXPECT_TRUE(shown.contains(words)) << shown.join(" | ").toStdString();
+    save(road, [](ModalAnswers& a) { a.drive(QStringLiteral("frmChargeSlipNo"), [](QWidget* slip) { slip->close(); }); });
+    EXPECT_EQ(road.rows(), before + 1);
+    EXPECT_EQ(linesOf(ks1), QStringList{"LB20 x 1 = " + QString(lb20).remove(',')});
+    const db::Recordset rs = db.query(
+        "select distinct DoctorID, DoctorName, Remarks from Billing..tbCashAssessment where RefNum = ?", {ks1});
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.text("DoctorID"), "0");
+    EXPECT_EQ(rs.text("DoctorName"), "DR. OUTSIDE");
+    EXPECT_EQ(rs.text("Remarks"), "fasting");
+    road.drop();
 }
 
 // The server gone before Save sent anything: the doctor's check cannot be read, which

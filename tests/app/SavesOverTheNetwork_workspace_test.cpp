@@ -345,6 +345,37 @@ struct WorkspaceSavesOverTheNetwork : SavesOverTheNetwork {
              },
              [this] { EXPECT_EQ(requests("LB10"), requestsBefore); }, readPaper(QStringLiteral("LABORATORY REQUEST FORM"))},
         };
+        // Every value of a sent exam counts: its stat or its remarks changed alone is named,
+        // and the exam is sent once, as first typed.
+        const struct {
+            const char* what;
+            int column;
+            const char* name;
+            const char* typed;
+        } kChangedAlone[] = {{"its stat changed", workspace::orders::Stat, "the stat", "Y"},
+                             {"its remarks changed", workspace::orders::Remarks, "the remarks", "FASTING"}};
+        for (const auto& k : kChangedAlone) {
+            const size_t at = r.changes.size();
+            r.changes.push_back(
+                {k.what,
+                 [this, k, at] {
+                     requestsBefore = requests("LB10");
+                     const QString was = ws->mshflexOrders->TextMatrix(1, k.column).trimmed();
+                     ws->mshflexOrders->setTextMatrix(1, k.column, QLatin1String(k.typed));
+                     road.changes[at].stored =
+                         QStringLiteral("the requests for LB10 sent; LB10 (%1 %2, which you changed to %3) is sent as "
+                                        "first typed: to change it, cancel it in the pending requests and request it anew")
+                             .arg(QLatin1String(k.name), was.isEmpty() ? QStringLiteral("(blank)") : was,
+                                  QLatin1String(k.typed));
+                 },
+                 QString(), QString(),
+                 [orderLines, sentOnce] {
+                     EXPECT_TRUE(orderLines().isEmpty());
+                     sentOnce();
+                 },
+                 [this] { EXPECT_EQ(requests("LB10"), requestsBefore); },
+                 readPaper(QStringLiteral("LABORATORY REQUEST FORM"))});
+        }
         r.drop = [this] { dropWorkspace(); };
         return r;
     }
@@ -606,6 +637,44 @@ TEST_F(WorkspaceSavesOverTheNetwork, ExaminationRequests) {
 TEST_F(WorkspaceSavesOverTheNetwork, NewDiet) {
     road = diet();
     everyScenario(road);
+}
+
+// The diet order a stored try posted, changed or removed on another workstation
+// after the nurse's change was left to change it: her Save is refused in words and
+// posts no second order; Save again posts what she chose as an order of its own.
+TEST_F(WorkspaceSavesOverTheNetwork, ADietOrderChangedOrRemovedElsewhereSinceItWasPostedIsToldNeverASecondOrder) {
+    road = diet();
+    const struct {
+        const char* why;
+        const char* meanwhile;
+    } kCases[] = {
+        {"changed on another workstation",
+         "update Station..tbNurseDiet set DietID = 'DT01' where IdNum = '240102B' and DietID = 'DT02'"},
+        {"removed on another workstation", "delete from Station..tbNurseDiet where IdNum = '240102B' and DietID = 'DT02'"},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.why);
+        saveInDoubt(road, Relay::Cut::AfterCommit);
+        if (HasFailure()) return;
+        const SaveRoad::Change& c = road.changes[0];   // another diet chosen: DT03
+        c.make();
+        const QString words = db::earlierSaveStoredSplitMessage(c.stored, c.left);
+        QStringList shown = save(road, [&words](ModalAnswers& a) { a.click(words, QStringLiteral("OK")); });
+        ASSERT_TRUE(shown.contains(words)) << shown.join(" | ").toStdString();
+        db.exec(QString::fromLatin1(k.meanwhile));
+        const int meanwhile = diets();
+        const QString refusal = QStringLiteral(", which your earlier save stored, was changed or removed on another "
+                                               "workstation since: nothing was saved, and no second one was added.");
+        shown = save(road, [&refusal](ModalAnswers& a) { a.click(refusal, QStringLiteral("OK")); });
+        EXPECT_TRUE(shown.join(' ').contains(refusal)) << shown.join(" | ").toStdString();
+        EXPECT_EQ(diets(), meanwhile) << "nothing written, no second order";
+        EXPECT_TRUE(dietWindow->isVisible());
+        EXPECT_EQ(dietWindow->txtNewDiet->text(), "Soft diet") << "what was chosen stays";
+        save(road, road.tellSaved);
+        EXPECT_EQ(diets(), meanwhile + 1) << "Save again: an order of its own";
+        EXPECT_EQ(db.scalar("select DietID from Patient_Data..tbPatient2 where IdNum = '240102B'").toString(), "DT03");
+        road.drop();
+    }
 }
 
 TEST_F(WorkspaceSavesOverTheNetwork, DischargeOrder) {

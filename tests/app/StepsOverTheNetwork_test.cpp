@@ -359,7 +359,24 @@ TEST_F(StepsOverTheNetwork, APatientClearedForDischargeIsClearedOnceInTrueWords)
         EXPECT_EQ(clearing->result(), QDialog::Accepted);
     };
     road.drop = [&] { dropWindow(clearing); };
+    // Its remarks typed over after the lost answer: the clearing stands as first
+    // sent, and the notice shows it so (cleared, its remarks as stored).
+    road.changes = {
+        {"its remarks typed over",
+         [&] {
+             clearing->txtClearRemarks->clear();
+             testsupport::typeText(clearing->txtClearRemarks, QStringLiteral("CLEARED, REMARKS TYPED OVER"));
+         },
+         QStringLiteral("the clearing for discharge, its remarks as typed then"), QString(),
+         [&] {
+             ASSERT_TRUE(clearing);
+             EXPECT_EQ(clearing->txtClearRemarks->toPlainText(), remarks);
+             EXPECT_FALSE(clearing->cmdSave->isEnabled()) << "a notice cleared";
+         },
+         [&] { EXPECT_EQ(road.rows(), 1) << "the clearing as first sent, once"; }},
+    };
     everyCut(road);
+    changedSinceEach(road);
 }
 
 // ---------------------------------------------------------------------------

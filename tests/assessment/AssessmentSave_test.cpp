@@ -62,7 +62,8 @@ TEST_F(AssessmentSaveTest, SavesEveryLineUnderOneKsNumberWithItsRemark) {
 // since change its rows (never a second row) while the cashier has not taken it, and
 // the lines added since take a number of their own; taken or revoked, nothing is written.
 TEST_F(AssessmentSaveTest, LinesChangedSinceChangeTheStoredAssessmentWhileItIsOpen) {
-    const AssessmentLine lb20Twice{"LB", "LB20", "CREATININE", "2", "500.00", "SR"};
+    // The line stored on KS1024, changed since: the save changes it there.
+    const AssessmentLine lb20Twice{"LB", "LB20", "CREATININE", "2", "500.00", "SR", 1, "KS1024"};
     const AssessmentLine lb30{"LB", "LB30", "SODIUM", "1", "300.00", "SR"};
     const struct {
         const char* why;
@@ -100,8 +101,6 @@ TEST_F(AssessmentSaveTest, LinesChangedSinceChangeTheStoredAssessmentWhileItIsOp
         if (k.meanwhile) db.exec(QString::fromLatin1(k.meanwhile));
         Assessment changed = a;
         changed.lines = k.lines;
-        changed.changes = QStringLiteral("KS1024");
-        changed.changing = {assessment::lineKey(lb20Twice)};
         if (k.number) {
             EXPECT_EQ(assessment::saveAssessment(changed, "1002"), QLatin1String(k.number));
         } else {

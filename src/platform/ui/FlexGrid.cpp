@@ -172,6 +172,7 @@ void FlexGridModel::resize(int rows, int cols) {
         if (rows < m_rows) {
             beginRemoveRows({}, rows, m_rows - 1);
             m_cells.resize(size_t(rows) * size_t(m_cols));
+            m_rowData.resize(size_t(rows));
             m_rows = rows;
             for (auto it = m_styles.begin(); it != m_styles.end();)
                 it = int(it.key() >> 32) >= rows ? m_styles.erase(it) : std::next(it);
@@ -179,10 +180,19 @@ void FlexGridModel::resize(int rows, int cols) {
         } else {
             beginInsertRows({}, m_rows, rows - 1);
             m_cells.resize(size_t(rows) * size_t(m_cols));
+            m_rowData.resize(size_t(rows), 0);
             m_rows = rows;
             endInsertRows();
         }
     }
+}
+
+qint64 FlexGridModel::rowData(int row) const {
+    return row >= 0 && row < m_rows ? m_rowData[size_t(row)] : 0;
+}
+
+void FlexGridModel::setRowData(int row, qint64 value) {
+    if (row >= 0 && row < m_rows) m_rowData[size_t(row)] = value;
 }
 
 void FlexGridModel::setFixed(int fixedRows, int fixedCols) {
@@ -250,6 +260,7 @@ void FlexGridModel::insertRowAt(int at, const QStringList& cells) {
         row[size_t(c)] = cells.at(c);
     m_cells.insert(m_cells.begin() + qsizetype(at) * m_cols, std::make_move_iterator(row.begin()),
                    std::make_move_iterator(row.end()));
+    m_rowData.insert(m_rowData.begin() + at, 0);
     ++m_rows;
     shiftStyles(at, 1);
     endInsertRows();
@@ -261,6 +272,7 @@ void FlexGridModel::removeRowAt(int at) {
     beginRemoveRows({}, at, at);
     auto first = m_cells.begin() + qsizetype(at) * m_cols;
     m_cells.erase(first, first + m_cols);
+    m_rowData.erase(m_rowData.begin() + at);
     --m_rows;
     // Styles of the removed row go; the rows below move up one.
     for (auto it = m_styles.begin(); it != m_styles.end();)
@@ -272,6 +284,7 @@ void FlexGridModel::removeRowAt(int at) {
 void FlexGridModel::clearCells() {
     for (QString& s : m_cells)
         s.clear();
+    std::fill(m_rowData.begin(), m_rowData.end(), 0);
     m_styles.clear();
     if (m_rows > 0 && m_cols > 0) {
         emit dataChanged(index(0, 0), index(m_rows - 1, m_cols - 1));
@@ -286,6 +299,7 @@ void FlexGridModel::replace(int rows, int cols, std::vector<QString> cells) {
     m_cols = std::max(cols, 0);
     cells.resize(size_t(m_rows) * size_t(m_cols));
     m_cells = std::move(cells);
+    m_rowData.assign(size_t(m_rows), 0);
     m_colAlignment.resize(size_t(m_cols), flexAlignGeneral);
     m_styles.clear();
     endResetModel();
@@ -333,6 +347,9 @@ void FlexGridModel::sortRows(int firstRow, int col, bool descending) {
                   cells.begin() + qsizetype(to) * qsizetype(width));
     }
     m_cells = std::move(cells);
+    std::vector<qint64> data(m_rowData.size());
+    for (size_t r = 0; r < m_rowData.size(); ++r) data[size_t(newRow[r])] = m_rowData[r];
+    m_rowData = std::move(data);
     if (!m_styles.isEmpty()) {
         QHash<quint64, CellStyle> moved;
         moved.reserve(m_styles.size());

@@ -65,6 +65,10 @@ public:
     QString text(int row, int col) const;                     ///< "" outside the grid
     void setText(int row, int col, const QString& text);      ///< ignored outside the grid
     void insertRowAt(int at, const QStringList& cells);       ///< cells from column 0; extra ones dropped
+    /// A number kept with a row (0 until set), moving with it as rows are added,
+    /// removed or sorted; cleared with the cells.
+    qint64 rowData(int row) const;
+    void setRowData(int row, qint64 value);
     void removeRowAt(int at);
     void clearCells();                                        ///< every text and every cell's formatting
     /// Replaces the whole content at once (one reset, for large loads).
@@ -107,6 +111,7 @@ private:
     int m_fixedRows = 0;   // as asked
     int m_fixedCols = 0;
     std::vector<QString> m_cells;        // row-major, m_rows * m_cols
+    std::vector<qint64> m_rowData;       // per row (see rowData)
     std::vector<int> m_colAlignment;     // per column, flexAlignGeneral when unset
     std::vector<ColumnKind> m_colKind;   // per column as set; Text beyond it
     QHash<quint64, CellStyle> m_styles;
@@ -139,6 +144,9 @@ public:
     // Cells
     QString TextMatrix(int row, int col) const { return m_model->text(row, col); }
     void setTextMatrix(int row, int col, const QString& text) { m_model->setText(row, col, text); }
+    /// The number a row keeps (a typed line's identity): see FlexGridModel::rowData.
+    qint64 RowData(int row) const { return m_model->rowData(row); }
+    void setRowData(int row, qint64 value) { m_model->setRowData(row, value); }
     QString Text() const { return TextMatrix(m_row, m_col); }    ///< the current cell
     void setText(const QString& text) { setTextMatrix(m_row, m_col, text); }
     /// Empties every cell (headings included) and drops cell formatting; the size stays.

@@ -84,6 +84,7 @@ void removeLine(ui::FlexGrid& grid, int row) {
     }
     for (int col : {Dept, Code, Description, Qty, Section, List, Stat, Remarks, String, Index})
         grid.setTextMatrix(row, col, QString());
+    grid.setRowData(row, 0);   // the row's line is gone with it
 }
 
 bool isEmpty(const ui::FlexGrid& grid) { return grid.TextMatrix(1, Dept).isEmpty(); }

@@ -12,6 +12,7 @@ namespace workspace {
 /// One line of the orders grid as the save sends it.
 struct ExamOrderLine {
     QString dept, code, description, amount, section, stat, remarks, reason, specimen;
+    qint64 id = 0;   ///< the order's identity, given when it was ticked (it stays with its grid row)
 };
 
 /// The stay, the user and the unit's settings a save runs with.
