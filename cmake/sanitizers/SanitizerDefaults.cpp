@@ -35,9 +35,13 @@ const char* __asan_default_options() {
 //   object of ours is still reported (the block alone is 16 bytes, never an object).
 // - The font configuration library's pattern, which Qt's font database lets go of only
 //   when the application object goes (see desktop-leaks.supp).
+// - The print system's client library's strings of a printer's paper table, which it
+//   makes when Qt's print support reads a printer's description and never lets go of
+//   (every frame of the stack is the library's own).
 const char* __lsan_default_suppressions() {
     return "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n"
-           "leak:libfontconfig.so\n";
+           "leak:libfontconfig.so\n"
+           "leak:_ppdCacheCreateWithPPD\n";
 }
 
 const char* __ubsan_default_options() {

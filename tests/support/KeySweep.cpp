@@ -71,12 +71,15 @@ bool trace() {
     return on;
 }
 
-// Every box of the window that shows typed text, with what it shows.
+// Every box of the window that shows typed text, with what it shows. A box the window
+// keeps hidden shows the nurse nothing (such as a clock its own timer fills, which may
+// tick while a box is typed in).
 QHash<QWidget*, QString> snapshot(QWidget* window) {
     QHash<QWidget*, QString> out;
     const auto all = window->findChildren<QWidget*>();
     for (QWidget* w : all) {
         if (boxOf(w) != w && !gridOfEditor(w)) continue;   // a combo's or spin box's own line
+        if (w->isHidden() && !gridOfEditor(w)) continue;
         if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
             qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w))
             out.insert(w, shownText(w));
