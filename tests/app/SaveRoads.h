@@ -35,6 +35,7 @@
 #include "support/ModalAnswers.h"
 #include "support/SessionOverRelay.h"
 #include "support/SignIn.h"
+#include "workspace/frmFinal.h"
 
 namespace saveroads {
 
@@ -170,6 +171,22 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
         if (QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 500)) return true;
         QApplication::setActiveWindow(window);
         return QApplication::activeWindow() == window;
+    }
+    // The vital signs 130/080 and 37.10 typed for the current patient in the nurse's
+    // workspace, opened (or brought forward) first.
+    static void typeVitalSigns(QPointer<frmFinal>& ws) {
+        if (!ws || !ws->isVisible()) {
+            ws = &frmFinal::instance();
+            ws->openForCurrentPatient(false);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(ws));
+        }
+        ASSERT_TRUE(activate(ws));
+        QTest::keyClick(ws, Qt::Key_L, Qt::AltModifier);   // "Vita&L Signs"
+        ASSERT_EQ(QApplication::focusWidget(), ws->mskBloodP);
+        for (const char* typed : {"130080", "3710"}) {
+            QTest::keyClicks(QApplication::focusWidget(), QLatin1String(typed));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
     }
     // The access validation answered by keys; the save's own commit comes next.
     static auto validating(const char* user, const char* code) {

@@ -80,20 +80,7 @@ struct VitalSignsOverTheNetwork : SavesOverTheNetwork {
         s.CurrentIdNum = QStringLiteral("240102B");
         s.CurrentPatientType = QStringLiteral("O");
         road.entry = QStringLiteral("the vital signs");
-        road.open = [this] {
-            if (!ws || !ws->isVisible()) {
-                ws = &frmFinal::instance();
-                ws->openForCurrentPatient(false);
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(ws));
-            }
-            ASSERT_TRUE(activate(ws));
-            QTest::keyClick(ws, Qt::Key_L, Qt::AltModifier);   // "Vita&L Signs"
-            ASSERT_EQ(QApplication::focusWidget(), ws->mskBloodP);
-            for (const char* typed : {"130080", "3710"}) {
-                QTest::keyClicks(QApplication::focusWidget(), QLatin1String(typed));
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            }
-        };
+        road.open = [this] { typeVitalSigns(ws); };
         road.press = [this] { QTest::mouseClick(ws->cmdSaveVitalSign, Qt::LeftButton); };
         road.ask = [](ModalAnswers&, const std::function<void()>& arm) { arm(); };
         road.tellSaved = [](ModalAnswers&) {};

@@ -44,6 +44,20 @@ qsizetype keyFiles(const QString& journal) {
     return n;
 }
 
+// One start of the program on `journal`: what it tells the nurse of the writes left in doubt.
+QStringList toldAtAStart(TestDb& db, const QString& journal) {
+    auto c = db::Connection::open(db.settings());
+    hospitaldb::prepareConnection(*c, journal);
+    session::reset();
+    session::state().HemoConnection = c.get();
+    ui::MsgBoxScript answers{ui::AnswerOk};
+    session::tellWritesLeftInDoubt();
+    QStringList told;
+    for (const auto& shown : answers.shown()) told << shown.prompt;
+    session::reset();
+    return told;
+}
+
 TEST(WritesLeftInDoubt, AProgramKilledOverASaveInDoubtIsToldAtItsNextStart) {
     if (!TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
     const struct {
@@ -175,20 +189,13 @@ TEST(WritesLeftInDoubt, ADamagedFileIsNamedOnceAndSetAside) {
     bad.close();
     for (const int start : {1, 2}) {
         SCOPED_TRACE(start);
-        auto c = db::Connection::open(db.settings());
-        hospitaldb::prepareConnection(*c, journal.path());
-        session::reset();
-        session::state().HemoConnection = c.get();
-        ui::MsgBoxScript answers{ui::AnswerOk};
-        session::tellWritesLeftInDoubt();
+        const QStringList told = toldAtAStart(db, journal.path());
         if (start == 1) {
-            ASSERT_EQ(answers.shown().size(), 1u);
-            EXPECT_EQ(answers.shown()[0].prompt,
-                      session::writesSetAsideMessage(journal.path(), {"00112233445566778899aabbccddeeff.key"}));
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_EQ(told[0], session::writesSetAsideMessage(journal.path(), {"00112233445566778899aabbccddeeff.key"}));
         } else {
-            EXPECT_TRUE(answers.shown().empty()) << "named once";
+            EXPECT_TRUE(told.empty()) << "named once";
         }
-        session::reset();
     }
     EXPECT_TRUE(QFile::exists(journal.filePath("set-aside/00112233445566778899aabbccddeeff.key")));
 }
@@ -208,16 +215,9 @@ TEST(WritesLeftInDoubt, ADamagedFileThatCannotBeSetAsideIsNamedWhereItStands) {
     bad.close();
     for (const int start : {1, 2}) {
         SCOPED_TRACE(start);
-        auto c = db::Connection::open(db.settings());
-        hospitaldb::prepareConnection(*c, journal.path());
-        session::reset();
-        session::state().HemoConnection = c.get();
-        ui::MsgBoxScript answers{ui::AnswerOk};
-        session::tellWritesLeftInDoubt();
-        ASSERT_EQ(answers.shown().size(), 1u);
-        EXPECT_EQ(answers.shown()[0].prompt,
-                  session::writesStuckMessage(journal.path(), {"program-gone/00112233445566778899aabbccddeeff.key"}));
-        session::reset();
+        const QStringList told = toldAtAStart(db, journal.path());
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told[0], session::writesStuckMessage(journal.path(), {"program-gone/00112233445566778899aabbccddeeff.key"}));
     }
 }
 
