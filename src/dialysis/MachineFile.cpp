@@ -2,6 +2,7 @@
 
 #include "hospitaldb/NumberSeries.h"
 #include "platform/db/Connection.h"
+#include "session/StoredTry.h"
 
 namespace treatment {
 
@@ -9,6 +10,8 @@ namespace {
 
 constexpr auto kInsert = "insert into Hemodialysis..tbHemoMachine (Code, Description, Status) values (?, ?, ?)";
 constexpr auto kUpdate = "update Hemodialysis..tbHemoMachine set Description = ?, Status = ? where Code = ?";
+constexpr auto kChangeStored = "update Hemodialysis..tbHemoMachine set Description = ?, Status = ? "
+                               "where Code = ? and Description = ? and Status = ?";
 
 } // namespace
 
@@ -32,6 +35,16 @@ bool updateMachine(db::Connection& c, const QString& code, const QString& descri
     const bool updated = c.exec(kUpdate, {description, status, code}) == 1;
     tx.commit();
     return updated;
+}
+
+void changeStoredMachine(db::Connection& c, const QString& code, const QString& wasDescription,
+                         const QString& wasStatus, const QString& description, const QString& status) {
+    db::Transaction tx(c);
+    if (c.exec(kChangeStored, {description, status, code, wasDescription, wasStatus}) != 1)
+        throw session::ChangedElsewhere(QStringLiteral("Machine %1 (%2)").arg(code, wasDescription),
+                                        QStringLiteral("to write what you typed over it, press Save again"));
+    c.noteSaveReference(code);
+    tx.commit();
 }
 
 } // namespace treatment

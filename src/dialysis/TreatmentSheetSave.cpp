@@ -1,8 +1,11 @@
 #include "TreatmentSheetSave.h"
 
+#include "dialysis/TreatmentRecordBinding.h"
 #include "dialysis/clsSaveTreatmentRecord.h"
+#include "hospitaldb/TreatmentSheetColumns.h"
 #include "platform/db/Connection.h"
 #include "session/SaveChecks.h"
+#include "session/StoredTry.h"
 #include "session/Session.h"
 #include "session/Tirranel_clshemomain.h"
 
@@ -28,10 +31,53 @@ constexpr auto kMarkSlipWhenDone =
     "update Hemodialysis..tbhemodialysisLogbook set RecordStatus = 'R' where IdNum = ? and RefNum = ? "
     "and not exists (select 1 from Hemodialysis..vwWaitingSessions w where w.IdNum = ? and w.RefNum = ?)";
 constexpr auto kSheetTable = "Hemodialysis..tbHemoTreatmentSheet";
+// The session's record, held until the save ends: another workstation's save of it waits.
+constexpr auto kLockRecord =
+    "select RequestNum from Hemodialysis..tbHemodialysisResultEntry where IdNum = ? and RequestNum = ?";
 // The stored sheet with who saved it last: the first author until someone changes it.
 constexpr auto kStoredSheet =
     "select s.*, coalesce(s.ModifiedBy, s.UserId) as SavedBy, coalesce(s.ModifiedDate, s.TransDate) as SavedAt "
     "from Hemodialysis..tbHemoTreatmentSheet s where s.RequestNum = ?";
+
+// What Save again does after a refusal of a sheet changed elsewhere: the sheet is
+// the session's own, so it is written over, never added.
+QString overIt() { return QStringLiteral("to write what you typed over it, press Save again"); }
+
+// The values a nurse types, as stored (compared without the blanks around them):
+// the session's values and the machine's description are not hers.
+bool sameRecord(const clsSaveTreatmentRecord& a, const clsSaveTreatmentRecord& b) {
+    for (const Field& f : fields()) {
+        if (f.kind == Kind::Session || f.kind == Kind::Shown) continue;
+        if (f.kind == Kind::Date) {
+            if (dateFromText(a.value(f.number)) != dateFromText(b.value(f.number))) return false;
+        } else if (a.value(f.number).trimmed() != b.value(f.number).trimmed()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The sheet a stored try wrote, still as it wrote it; else refused in words.
+void refuseRecordChangedSince(const clsSaveTreatmentRecord& storedTry) {
+    db::Connection& c = session::db();
+    c.lockRows(QString::fromLatin1(kLockRecord), {storedTry.IdNum(), storedTry.RequestNum()});
+    clsSaveTreatmentRecord now;
+    if (!now.UpdateDialysisTreatmentRecord(storedTry.IdNum(), storedTry.RequestNum()) || !sameRecord(now, storedTry))
+        throw session::ChangedElsewhere(QStringLiteral("The sheet of session %1").arg(storedTry.RequestNum()), overIt());
+}
+
+// The treatment sheet a stored try wrote, still holding its values (its number and
+// first author aside); else refused in words.
+void refuseSheetChangedSince(db::Connection& c, const QString& number, const QStringList& storedTry) {
+    c.lock(QString::fromLatin1(kSheetTable), number);
+    const db::Recordset rs = c.query(kStoredSheet, {number});
+    const QStringList& columns = hospitaldb::treatmentSheetColumns();
+    bool same = !rs.Eof();
+    for (qsizetype i = 1; same && i < columns.size(); ++i)
+        if (columns[i] != QLatin1String("UserId"))
+            same = rs.text(columns[i]).trimmed() == storedTry.value(i).trimmed();
+    if (!same) throw session::ChangedElsewhere(QStringLiteral("Treatment sheet %1").arg(number), overIt());
+}
 
 } // namespace
 
@@ -51,11 +97,12 @@ QString missingKey(const clsSaveTreatmentRecord& record) {
     return {};
 }
 
-void saveSheet(clsSaveTreatmentRecord& record) {
+void saveSheet(clsSaveTreatmentRecord& record, const clsSaveTreatmentRecord* storedTry) {
     const QString missing = missingKey(record);
     if (!missing.isEmpty()) throw db::Error(missing);
     db::Transaction tx(session::db());
     session::refuseUnknownStay(session::db(), record.HospNum(), record.IdNum(), QStringLiteral("The sheet"));
+    if (storedTry) refuseRecordChangedSince(*storedTry);
     Tirranel::clshemomain& hemo = session::HemoSessionObject();
     // The file values are read for this sheet's patient at every save: a stored
     // sheet's update must not carry the file number of the last new sheet opened.
@@ -78,7 +125,8 @@ session::SavedRows readStoredSheet(const QString& requestNum) {
     return session::readSavedRows(session::db(), kStoredSheet, {requestNum}, "SavedBy", "SavedAt");
 }
 
-QString saveTreatmentSheet(const QStringList& values, session::SavedRows* opened, const session::SaveTry& eachTry) {
+QString saveTreatmentSheet(const QStringList& values, session::SavedRows* opened, const session::SaveTry& eachTry,
+                           const QStringList* storedTry) {
     // Refused before the transaction: no sheet number is drawn for a sheet without its keys.
     const QString missing = missingSheetKey(values);
     if (!missing.isEmpty()) throw db::Error(missing);
@@ -86,6 +134,7 @@ QString saveTreatmentSheet(const QStringList& values, session::SavedRows* opened
     QString number = values.value(0);
     const auto store = [&] {
         session::refuseUnknownStay(c, values.value(1), values.value(2), QStringLiteral("The treatment sheet"));
+        if (storedTry && !number.isEmpty()) refuseSheetChangedSince(c, number, *storedTry);
         const db::Recordset rs = c.call(kSaveTreatmentSheet, db::Params(values.begin(), values.end()));
         const QString idNum = values.value(2), refNum = values.value(128), itemId = values.value(129);
         if (values.value(0).isEmpty() && !refNum.trimmed().isEmpty()) {
@@ -95,7 +144,8 @@ QString saveTreatmentSheet(const QStringList& values, session::SavedRows* opened
         if (rs.RecordCount()) number = rs.text(QStringLiteral("RequestNum"));
         c.noteSaveReference(number);
     };
-    if (number.isEmpty() || !opened) {
+    // A stored try's sheet is changed only while it holds what that try wrote: no question.
+    if (number.isEmpty() || !opened || storedTry) {
         const auto once = [&] {
             db::Transaction tx(c);
             store();

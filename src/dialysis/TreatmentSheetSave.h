@@ -20,8 +20,11 @@ QString missingKey(const clsSaveTreatmentRecord& record);
 /// afresh for the sheet's own hospital number), the treatment record and the
 /// mark that takes its log-book entry off the waiting list, in one transaction.
 /// A record without its keys is refused (db::Error) before anything is written;
-/// a db::Error rolls all of it back and goes to the caller.
-void saveSheet(clsSaveTreatmentRecord& record);
+/// a db::Error rolls all of it back and goes to the caller. With `storedTry` (the
+/// record as an earlier save stored it, whose answer was lost), the session's sheet
+/// is changed only while it is still so: changed or removed on another workstation
+/// since, the save is refused (session::ChangedElsewhere) and writes nothing.
+void saveSheet(clsSaveTreatmentRecord& record, const clsSaveTreatmentRecord* storedTry = nullptr);
 
 /// Why a treatment sheet of these 130 values cannot be stored: the message naming
 /// the first of the hospital number, the admission number and the employee that
@@ -44,7 +47,11 @@ session::SavedRows readStoredSheet(const QString& requestNum);
 /// db::Error rolls everything back. Each try (its own transaction: the first, and
 /// the one after the answer Yes) runs through `eachTry` (a window's save under its
 /// own key, see session::SaveTry); an empty number when `eachTry` does not go on.
+/// With `storedTry` (the 130 values as an earlier save of this sheet stored them,
+/// whose answer was lost), the sheet of value 1 is changed only while it still
+/// holds them, without a question: changed or removed on another workstation
+/// since, the save is refused (session::ChangedElsewhere) and writes nothing.
 QString saveTreatmentSheet(const QStringList& values, session::SavedRows* opened = nullptr,
-                           const session::SaveTry& eachTry = {});
+                           const session::SaveTry& eachTry = {}, const QStringList* storedTry = nullptr);
 
 } // namespace treatment

@@ -15,6 +15,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
 #include "session/Session.h"
+#include "session/StoredTry.h"
 #include "session/WindowSave.h"
 
 namespace {
@@ -32,7 +33,7 @@ QString statusWord(const QString& status) {
 } // namespace
 
 frmBuildMachine::frmBuildMachine(QWidget* parent) : QDialog(parent) {
-    m_save = new session::SaveOf<SentMachine>(this, QStringLiteral("the dialysis machine"));
+    m_save = new session::SaveOf<SentMachine>(this, QStringLiteral("the dialysis machine"), &frmBuildMachine::tried);
     m_save->setStoredSince([this](const QString& reference, const SentMachine& sent) { return storedSince(reference, sent); });
     setObjectName(QStringLiteral("frmBuildMachine"));
     ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
@@ -121,6 +122,7 @@ void frmBuildMachine::txtSearch_KeyPress(int& keyAscii) {
 // taken for this one's.
 void frmBuildMachine::cmdAdd_Click() {
     m_save->forget();
+    m_storedTry.reset();
     Frame2->setEnabled(true);
     txtCode->setText(QStringLiteral("New"));
     txtDescription->clear();
@@ -148,6 +150,7 @@ void frmBuildMachine::cmdCancel_Click() {
 // Another machine in the boxes: a save in doubt of what they held is told now.
 void frmBuildMachine::MSHFlexGrid1_Click() {
     m_save->forget();
+    m_storedTry.reset();
     const int r = MSHFlexGrid1->Row();
     const QString code = MSHFlexGrid1->TextMatrix(r, 1);
     txtCode->setText(code);
@@ -180,6 +183,9 @@ bool frmBuildMachine::saveMachine(const QString& description, const QString& sta
                 session::CurrentEmployeeCode(),
                 [&] {
                     if (adding) treatment::addMachine(c, description, status);
+                    else if (m_storedTry && m_storedTry->code == code)
+                        treatment::changeStoredMachine(c, code, m_storedTry->description, m_storedTry->status,
+                                                       description, status);
                     else updated = treatment::updateMachine(c, code, description, status);
                 },
                 SentMachine{txtCode->text(), description, status}))
@@ -193,6 +199,12 @@ bool frmBuildMachine::saveMachine(const QString& description, const QString& sta
                        QLatin1String(kTitle));
             return false;
         }
+    } catch (const session::ChangedElsewhere& e) {
+        // That machine is no longer as the stored try left it: what is typed stays.
+        m_storedTry.reset();
+        LoadData();
+        ui::MsgBox(e.message(), ui::IconWarning, QLatin1String(kTitle));
+        return false;
     } catch (const db::Error& e) {
         ui::MsgBox(e.message(), ui::IconCritical, QLatin1String(kTitle));
         return false;
@@ -203,31 +215,35 @@ bool frmBuildMachine::saveMachine(const QString& description, const QString& sta
 
 // An earlier try found stored after the boxes were changed: the machine it wrote
 // is listed, and what was changed since stays in the boxes as an edit of that
-// machine, so that the next save changes it and never adds a second.
+// machine, named, so that the next save changes it and never adds a second.
 session::WindowSave::StoredSince frmBuildMachine::storedSince(const QString& reference, const SentMachine& then) {
     // An add noted the code it drew; an edit wrote the machine of its code box.
     const QString code = reference.isEmpty() ? then.code.trimmed() : reference;
     session::WindowSave::StoredSince said{QStringLiteral("machine %1 (%2)").arg(code, then.description), {}};
-    QStringList changes;
-    const QString description = txtDescription->text().trimmed();
-    if (description != then.description)
-        changes << (description.isEmpty() ? QStringLiteral("its description cleared")
-                                          : QStringLiteral("its description changed to %1").arg(description));
-    const QString status = chkActive->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    if (status != then.status) changes << QStringLiteral("its status changed to %1").arg(statusWord(status));
-    if (changes.isEmpty()) {
+    const session::Tried onScreen = tried(
+        {code, txtDescription->text().trimmed(), chkActive->isChecked() ? QStringLiteral("1") : QStringLiteral("0")});
+    const session::Matched m = session::match(m_save->held(), onScreen);
+    if (m.headerChanged.isEmpty()) {
         afterSave();
         return said;
     }
+    m_storedTry = SentMachine{code, then.description, then.status};
     LoadData();
     txtCode->setText(code);
     cmdAdd->setEnabled(false);
     cmdEdit->setEnabled(true);
-    said.left = QStringLiteral("%1, which Save writes to machine %2").arg(changes.join(QStringLiteral(" and ")), code);
+    said.left = QStringLiteral("%1, which Save writes to machine %2")
+                    .arg(session::changesSaid(m_save->held().header(), onScreen.header, m.headerChanged), code);
     return said;
 }
 
+session::Tried frmBuildMachine::tried(const SentMachine& sent) {
+    return {{{QStringLiteral("the description"), sent.description}, {QStringLiteral("the status"), statusWord(sent.status)}},
+            {}};
+}
+
 void frmBuildMachine::afterSave() {
+    m_storedTry.reset();
     LoadData();
     txtCode->clear();
     txtDescription->clear();

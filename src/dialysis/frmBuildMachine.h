@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+#include <optional>
 
 #include "session/WindowSave.h"
 
@@ -48,6 +49,9 @@ public:
         QString description;
         QString status;
     };
+    /// A try as the matching of stored tries reads it: the description and the
+    /// status, as the nurse reads them; the code is the machine's identity.
+    static session::Tried tried(const SentMachine& sent);
 
 private:
     void Form_Load();
@@ -62,4 +66,7 @@ private:
     session::WindowSave::StoredSince storedSince(const QString& reference, const SentMachine& sent);
 
     session::SaveOf<SentMachine>* m_save{};   // the machine's save, known by its own key
+    /// The machine as a stored try wrote it (its code drawn): the next save changes
+    /// it only while it is so.
+    std::optional<SentMachine> m_storedTry;
 };

@@ -17,6 +17,7 @@
 
 #include "hospitaldb/StayAdmission.h"
 #include "dialysis/SheetClose.h"
+#include "dialysis/SheetFields.h"
 #include "dialysis/TreatmentNumberRules.h"
 #include "dialysis/TreatmentRecordBinding.h"
 #include "dialysis/TreatmentSheetSave.h"
@@ -35,6 +36,7 @@
 #include "platform/ui/ValueCheck.h"
 #include "reports/ReportHelpers.h"
 #include "session/Session.h"
+#include "session/StoredTry.h"
 #include "session/WindowSave.h"
 #include "session/Tirranel_clshemomain.h"
 
@@ -68,8 +70,9 @@ struct RowItem {
 } // namespace
 
 frmHemoSheet::frmHemoSheet(QWidget* parent) : QDialog(parent) {
-    m_save = new session::SaveOf<QStringList>(this, QStringLiteral("the hemodialysis sheet"));
-    m_save->setStoredSince([this](const QString&, const QStringList& sent) { return storedSince(sent); });
+    m_save = new session::SaveOf<SentSheet>(this, QStringLiteral("the hemodialysis sheet"),
+                                            [this](const SentSheet& sent) { return tried(sent); });
+    m_save->setStoredSince([this](const QString&, const SentSheet& sent) { return storedSince(sent); });
     setObjectName(QStringLiteral("frmHemoSheet"));
     setWindowTitle(QStringLiteral("Hemodialysis Sheet"));
     setModal(true);
@@ -105,6 +108,7 @@ frmHemoSheet::frmHemoSheet(QWidget* parent) : QDialog(parent) {
     checkReadingsAsTyped();
 
     Form_Load();
+    nameFields();
     // The caret opens in the sheet's first box, its date: keys typed while it opens land there.
     dtpDate[0]->setFocus();
 }
@@ -260,6 +264,9 @@ void frmHemoSheet::buildOrderTab() {
     Frame6 = ui::make<QGroupBox>(Frame1, QStringLiteral("Frame6"), 5880, 2160, 5700, 2160);
     AutoReturn1 = ui::make<QCheckBox>(Frame6, QStringLiteral("AutoReturn1"), 120, 60, 2400, 255);
     flxDialysis1 = ui::make<ui::FlexGrid>(Frame6, QStringLiteral("flxDialysis1"), 90, 330, 5520, 1800);
+    // Each grid's rows as the nurse reads them ("the BP of vital signs reading 2").
+    flxDialysis->setAccessibleName(QStringLiteral("machine reading"));
+    flxDialysis1->setAccessibleName(QStringLiteral("vital signs reading"));
 }
 
 void frmHemoSheet::buildAssessmentTab() {
@@ -305,13 +312,16 @@ void frmHemoSheet::buildAssessmentTab() {
         lblHemo[size_t(row.label)] = ui::make<QLabel>(Frame7, ui::indexedName("lblHemo", row.label), 120, top + 15, 1500, 255);
         lblHemo[size_t(row.label)]->setText(QLatin1String(row.caption));
         int left = 1650;
+        QString lastCheck;   // a box after a check holds what that check stands for ("Gait: other, as typed")
         for (const RowItem& item : row.items) {
             if (item.kind == K::Box) {
-                txtPreDialysis[size_t(item.index)] =
+                QLineEdit* box = txtPreDialysis[size_t(item.index)] =
                     ui::make<QLineEdit>(Frame7, ui::indexedName("txtPreDialysis", item.index), left, top, item.width - 60, 270);
+                if (!lastCheck.isEmpty()) box->setAccessibleName(lastCheck + QStringLiteral(", as typed"));
             } else {
                 // A pixel short of the next item: rounded twips must not lay it over a box.
-                makeCheck(Frame7, item.array, item.index, item.caption, left, top, item.width - 15);
+                QCheckBox* check = makeCheck(Frame7, item.array, item.index, item.caption, left, top, item.width - 15);
+                lastCheck = treatment::fieldName(check).mid(4);   // without its "the "
             }
             left += item.width;
         }
@@ -345,6 +355,11 @@ void frmHemoSheet::buildAssessmentTab() {
     value(52, "Resid", 28, 8300, 3225, 1500);
     value(53, "ID", 29, 8300, 3525, 1500);
     value(54, "ID", 30, 8300, 3825, 1500);
+    // The safety checks and the dialysate share captions: each is named by its group.
+    for (int i = 14; i <= 26; ++i) {
+        QLineEdit* b = txtPreDialysis[size_t(i)];
+        b->setAccessibleName((i < 20 ? QStringLiteral("safety check ") : QStringLiteral("dialysate ")) + ui::boxCaption(b));
+    }
 }
 
 void frmHemoSheet::buildEvaluationTab() {
@@ -358,6 +373,7 @@ void frmHemoSheet::buildEvaluationTab() {
     chkTreatment[1] = makeCheck(Frame8, "chkTreatment", 1, "Eventful", 3000, 360, 1400);
     AutoReturn2 = ui::make<QCheckBox>(Frame8, QStringLiteral("AutoReturn2"), 120, 690, 2400, 255);
     flxDialysis2 = ui::make<ui::FlexGrid>(Frame8, QStringLiteral("flxDialysis2"), 120, 990, 5700, 2700);
+    flxDialysis2->setAccessibleName(QStringLiteral("intradialytic event"));
     auto* divider = ui::make<QFrame>(Frame8, QStringLiteral("Line5"), 5960, 60, 30, 4200);
     divider->setFrameShape(QFrame::VLine);
 
@@ -401,6 +417,19 @@ void frmHemoSheet::buildEvaluationTab() {
     top += 345;
     label(61, "HD Nurse", top);
     box(37, 7340, top, 4240);
+
+    // What each control of the evaluation stands for, where no caption beside it says so.
+    const struct { QWidget* control; const char* name; } kNames[] = {
+        {chkAccessCare, "Access Care"}, {txtPreDialysis[31], "Access Care, as typed"},
+        {chkEPO, "EPO Dose"}, {txtPreDialysis[32], "EPO Dose, as typed"},
+        {txtPreDialysis[33], "Px Condition: other, as typed"},
+        {CHKBreathing[3], "Breathing after dialysis: Normal"}, {CHKBreathing[4], "Breathing after dialysis: Dyspneic"},
+        {CHKBreathing[5], "Breathing after dialysis: other"}, {txtPreDialysis[34], "Breathing after dialysis: other, as typed"},
+        {chkDischarge[0], "Discharge: Ambulatory"}, {chkDischarge[1], "Discharge: Wheel Chair"},
+        {chkDischarge[2], "Discharge: other"}, {txtPreDialysis[36], "Discharge: other, as typed"},
+        {txtPreDialysis[37], "HD Nurse after dialysis"},
+    };
+    for (const auto& n : kNames) n.control->setAccessibleName(QLatin1String(n.name));
 
     // The check-box arrays of the assessment tab, found again by name.
     const auto collect = [this](auto& array, const char* name) {
@@ -650,9 +679,16 @@ bool frmHemoSheet::saveSheet() {
     }
     m_nothingLeft = false;
     try {
+        const clsSaveTreatmentRecord* storedTry = m_storedTry ? &*m_storedTry : nullptr;
         // Found stored by an earlier try whose answer was lost, the sheet goes on as saved.
-        if (!m_save->run(session::CurrentEmployeeCode(), [&record] { treatment::saveSheet(record); }, shownValues()))
+        if (!m_save->run(session::CurrentEmployeeCode(), [&record, storedTry] { treatment::saveSheet(record, storedTry); },
+                         SentSheet{record}))
             return m_nothingLeft;
+    } catch (const session::ChangedElsewhere& e) {
+        // That sheet is no longer as the stored try left it: what is typed stays.
+        m_storedTry.reset();
+        ui::MsgBox(e.message(), ui::IconWarning, QLatin1String(kSheetTitle));
+        return false;
     } catch (const db::Error& e) {
         ui::MsgBox(e.message(), ui::IconCritical, QLatin1String(kSheetTitle));
         return false;
@@ -663,13 +699,62 @@ bool frmHemoSheet::saveSheet() {
 
 // An earlier try found stored after the entries were changed: it wrote the
 // session's sheet, which the next save changes (the record is the session's
-// own), never a second one. What it holds is what the close compares with.
-session::WindowSave::StoredSince frmHemoSheet::storedSince(const QStringList& sent) {
-    m_shown = sent;
+// own), never a second one, and only while it is as that try left it. The
+// fields changed since are named; what the try holds is what the close compares with.
+session::WindowSave::StoredSince frmHemoSheet::storedSince(const SentSheet& sent) {
+    m_storedTry = sent.record;
+    m_shown = sent.record.savedValues();
     const QString sheet = QStringLiteral("the sheet of session %1").arg(session::HemoSessionObject().strRequestNumber());
-    m_nothingLeft = shownValues() == m_shown;
+    clsSaveTreatmentRecord now;
+    treatment::SheetToTreatmentRecord(treatment::WidgetSheetControls(this), treatment::currentSessionValues(), now);
+    const session::Tried onScreen = tried(SentSheet{now});
+    const session::Matched m = session::match(m_save->held(), onScreen);
+    m_nothingLeft = m.headerChanged.isEmpty();
     if (m_nothingLeft) return {sheet, {}};
-    return {sheet, QStringLiteral("what you changed on it since, which Save writes to that same sheet")};
+    return {sheet, QStringLiteral("%1, which Save writes to that same sheet")
+                       .arg(session::changesSaid(m_save->held().header(), onScreen.header, m.headerChanged))};
+}
+
+// Each field of the record the sheet shows, by the caption the nurse reads beside
+// it (a reading of a grid by its column and row); the session's values are not typed.
+void frmHemoSheet::nameFields() {
+    m_fieldNames.clear();
+    for (const treatment::Field& f : treatment::fields()) {
+        QString name;
+        switch (f.kind) {
+        case treatment::Kind::Cell:
+            name = treatment::cellName(*findChild<ui::FlexGrid*>(QLatin1String(f.control)), f.index, f.column);
+            break;
+        case treatment::Kind::Text:
+        case treatment::Kind::Flag:
+        case treatment::Kind::Flagged:
+        case treatment::Kind::Date:
+            if (const auto* w = findChild<QWidget*>(f.index < 0 ? QLatin1String(f.control) : ui::indexedName(f.control, f.index)))
+                name = treatment::fieldName(w);
+            break;
+        case treatment::Kind::Session:
+        case treatment::Kind::Shown: break;
+        }
+        m_fieldNames << name;
+    }
+    treatment::makeUnique(m_fieldNames);
+}
+
+session::Tried frmHemoSheet::tried(const SentSheet& sent) const {
+    session::Tried t;
+    for (const treatment::Field& f : treatment::fields()) {
+        const QString& name = m_fieldNames.value(f.number - 1);
+        if (name.isEmpty()) continue;
+        QString value = sent.record.value(f.number);
+        if (f.kind == treatment::Kind::Flag) {
+            value = treatment::tickedWord(treatment::flagIsSet(value));
+        } else if (f.kind == treatment::Kind::Date) {
+            const QDate d = treatment::dateFromText(value);
+            if (d.isValid()) value = text::serverDate(d);
+        }
+        t.header << session::Field{name, value};
+    }
+    return t;
 }
 
 void frmHemoSheet::printSheet() {

@@ -3,7 +3,9 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
+#include "dialysis/clsSaveTreatmentRecord.h"
 #include "session/WindowSave.h"
 
 class QCheckBox;
@@ -104,6 +106,15 @@ public:
     /// Closes the sheet; with entries that were not saved, only after a Yes.
     void reject() override;
 
+    /// What one try of the sheet's save sends: the session's treatment record as
+    /// the sheet filled it.
+    struct SentSheet {
+        clsSaveTreatmentRecord record;
+    };
+    /// A try as the matching of stored tries reads it: every field the sheet
+    /// shows and saves, named as the nurse reads it ("the Wt. Pre HD").
+    session::Tried tried(const SentSheet& sent) const;
+
 private:
     void buildHeader();
     void buildDialysisData();
@@ -120,15 +131,19 @@ private:
     void showPatientMaster();
     void cmdDialysis_Click(int index);
     bool saveSheet();
-    session::SaveOf<QStringList>* m_save{};   // the sheet's save, known by its own key
+    session::SaveOf<SentSheet>* m_save{};   // the sheet's save, known by its own key
     void printSheet();
     void cmdSearch_Click();
     void focusField(int fieldNumber);
     QStringList shownValues();
-    session::WindowSave::StoredSince storedSince(const QStringList& sent);
+    session::WindowSave::StoredSince storedSince(const SentSheet& sent);
+    void nameFields();
 
     QCheckBox* makeCheck(QWidget* parent, const char* array, int index, const char* caption, int left, int top, int width);
 
     QStringList m_shown;   ///< the record's values as the sheet was opened, to tell what was typed
     bool m_nothingLeft = false;   ///< an earlier try found stored holds all that is on screen
+    /// The record as a stored try wrote it: the next save changes it only while it is so.
+    std::optional<clsSaveTreatmentRecord> m_storedTry;
+    QStringList m_fieldNames;   ///< each field's name as the nurse reads it, by field number - 1; empty: not typed
 };

@@ -18,6 +18,7 @@
 #include "dialysis/SheetClose.h"
 #include "dialysis/TreatmentRecordBinding.h"
 #include "dialysis/TreatmentNumberRules.h"
+#include "dialysis/SheetFields.h"
 #include "dialysis/TreatmentSheetSave.h"
 #include "hospitaldb/TreatmentSheetColumns.h"
 #include "platform/components/Pimbrel_KeyPress.h"
@@ -36,6 +37,7 @@
 #include "platform/ui/ValueCheck.h"
 #include "reports/ReportHelpers.h"
 #include "session/Session.h"
+#include "session/StoredTry.h"
 #include "session/WindowSave.h"
 #include "session/Tirranel_clshemomain.h"
 
@@ -69,10 +71,11 @@ const char* const kTailControls[] = {"txtHGB", "txtHCT", "cmbPaymentMode", "txtT
                                      "txtOthers", "cmbTreatmentMode", "txtRefnum", "txtItemID"};
 constexpr int kFirstCell = 67;   // value number of row 1, column 0
 
-// The option pairs and the words they stand for.
-struct OptionWords { const char* control; const char* first; const char* second; };
-const OptionWords kOptions[] = {
-    {"optPTYPE", "I", "O"}, {"optMachineTest", "Passed", "Failed"}, {"optResTest", "Positive", "Negative"}};
+// The option pairs, the words they stand for, and what the nurse calls them.
+struct OptionWords { const char* control; const char* first; const char* second; const char* name; };
+const OptionWords kOptions[] = {{"optPTYPE", "I", "O", "Patient Type"},
+                                {"optMachineTest", "Passed", "Failed", "Machine Test"},
+                                {"optResTest", "Positive", "Negative", "Residual Test"}};
 
 // The clinical numbers a save refuses out of range.
 struct BoxRule { const char* control; treatment::NumberRule rule; };
@@ -183,8 +186,9 @@ void fitBoxesInGaps(QWidget* window) {
 } // namespace
 
 frmTreatmentSheet::frmTreatmentSheet(QWidget* parent) : QDialog(parent) {
-    m_save = new session::SaveOf<QStringList>(this, QStringLiteral("the treatment sheet"));
-    m_save->setStoredSince([this](const QString& number, const QStringList& sent) { return storedSince(number, sent); });
+    m_save = new session::SaveOf<SentSheet>(this, QStringLiteral("the treatment sheet"),
+                                            [this](const SentSheet& sent) { return tried(sent); });
+    m_save->setStoredSince([this](const QString& number, const SentSheet& sent) { return storedSince(number, sent); });
     setObjectName(QStringLiteral("frmTreatmentSheet"));
     setWindowTitle(QStringLiteral("Treatment Sheet"));
     setModal(true);
@@ -197,6 +201,20 @@ frmTreatmentSheet::frmTreatmentSheet(QWidget* parent) : QDialog(parent) {
     buildHeader();
     buildTabs();
     fitBoxesInGaps(this);
+    // What a box stands for where its caption is shared with another box or says it only in part.
+    const struct { const char* control; const char* name; } kNames[] = {
+        {"txtWT_Pre", "Weight (Pre-HD)"}, {"txtDryWt_Pre", "Dry Wt."},
+        {"txtBP_Standing_Pre", "BP Standing (Pre-HD)"}, {"txtBP_Sitting_Pre", "BP Sitting (Pre-HD)"},
+        {"txtPR_Standing_Pre", "PR Standing (Pre-HD)"}, {"txtPR_Sitting_Pre", "PR Sitting (Pre-HD)"},
+        {"txtSPO2_Pre", "SPO2 (Pre-HD)"}, {"cmbAccess2_Pre", "second ACCESS (Pre-HD)"},
+        {"txtWT_Post", "Weight (Post-HD)"},
+        {"txtBP_Standing_Post", "BP Standing (Post-HD)"}, {"txtBP_Sitting_Post", "BP Sitting (Post-HD)"},
+        {"txtPR_Standing_Post", "PR Standing (Post-HD)"}, {"txtPR_Sitting_Post", "PR Sitting (Post-HD)"},
+        {"txtSPO2_Post", "SPO2 (Post-HD)"}, {"txtDialysisNo", "Dialysis No."}, {"txtDuration", "Duration"},
+        {"cmbTimeOn", "Time On am/pm"}, {"cmbTimeOff", "Time Off am/pm"}, {"txtConductivity", "Conductivity"},
+        {"txtNurseNotes", "Nurse's Notes"}, {"txtRemarks", "Doctor's Order"}, {"txtOthers", "other payment"},
+    };
+    for (const auto& n : kNames) findChild<QWidget*>(QLatin1String(n.control))->setAccessibleName(QLatin1String(n.name));
     // A number the save would refuse is refused as its box is left, with the save's message.
     for (const BoxRule& b : kBoxRules)
         ui::checkOnLeaving(findChild<QLineEdit*>(QLatin1String(b.control)), treatment::readingCheck(b.rule));
@@ -222,6 +240,7 @@ frmTreatmentSheet::frmTreatmentSheet(QWidget* parent) : QDialog(parent) {
         ui::routeBoxKeys(staff, nullptr, [](int& keyAscii) { keyAscii = components::KeyPressHelper().AllUppers(keyAscii); });
 
     Form_Load();
+    nameFields();
 }
 
 void frmTreatmentSheet::buildHeader() {
@@ -570,7 +589,7 @@ void frmTreatmentSheet::showStored(const db::Recordset& sheet) {
 // An earlier try found stored after the entries were changed: the sheet it wrote
 // (its number noted) is the one on screen now, as it was stored and opened then,
 // so that the next save changes that sheet and never adds a second.
-session::WindowSave::StoredSince frmTreatmentSheet::storedSince(const QString& number, const QStringList& sent) {
+session::WindowSave::StoredSince frmTreatmentSheet::storedSince(const QString& number, const SentSheet& sent) {
     m_requestNum = number;
     txtTransNum->setText(number);
     // Read as the stored try left it, what the next save compares: a read that fails
@@ -582,12 +601,55 @@ session::WindowSave::StoredSince frmTreatmentSheet::storedSince(const QString& n
     } catch (const db::Error&) {
         m_openedUnread = true;
     }
-    m_shown = sent;
+    m_shown = sent.values;
     m_shown[0] = number;   // the sheet's number, as sheetValues() reads it now
+    m_storedTry = m_shown;
     const QString sheet = QStringLiteral("treatment sheet %1").arg(number);
-    m_nothingLeft = sheetValues() == m_shown;
+    const session::Tried onScreen = tried(SentSheet{sheetValues()});
+    const session::Matched m = session::match(m_save->held(), onScreen);
+    m_nothingLeft = m.headerChanged.isEmpty();
     if (m_nothingLeft) return {sheet, {}};
-    return {sheet, QStringLiteral("what you changed on it since, which Save writes to %1").arg(sheet)};
+    return {sheet, QStringLiteral("%1, which Save writes to %2")
+                       .arg(session::changesSaid(m_save->held().header(), onScreen.header, m.headerChanged), sheet)};
+}
+
+// Each value by the caption the nurse reads beside its box (a reading of the grid
+// by its column and row; a box whose caption the sheet shows twice by its tab too).
+void frmTreatmentSheet::nameFields() {
+    const auto tabOf = [this](const QWidget* w) {
+        for (QTabWidget* tabs : {SSTab1, sstabTreatment})
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->widget(i)->isAncestorOf(w)) return tabs->tabText(i).remove(QLatin1Char('&'));
+        return QString();
+    };
+    const auto named = [&](const char* control) -> std::pair<QString, QString> {
+        const QString name = QLatin1String(control);
+        if (name.isEmpty() || name == QLatin1String("txtTransNum")) return {};   // the employee, the sheet's number
+        for (const OptionWords& o : kOptions)
+            if (name == QLatin1String(o.control)) return {QStringLiteral("the ") + QLatin1String(o.name), QString()};
+        const auto* w = findChild<QWidget*>(name);
+        return w ? std::pair{treatment::fieldName(w), tabOf(w)} : std::pair<QString, QString>{};
+    };
+    QList<std::pair<QString, QString>> names;
+    for (const char* control : kHeadControls) names << named(control);
+    for (int r = 1; r <= kReadings; ++r)
+        for (int c = 0; c < 8; ++c) names << std::pair{treatment::cellName(*flxDialysis, r, c), QString()};
+    for (int i = 0; i < 6; ++i) names << named(kTailControls[i]);
+    names << std::pair<QString, QString>{} << std::pair<QString, QString>{};   // the log-book entry's keys
+    m_fieldNames.clear();
+    for (const auto& [name, tab] : names) {
+        int times = 0;
+        for (const auto& other : names) times += other.first == name ? 1 : 0;
+        m_fieldNames << (times > 1 && !tab.isEmpty() ? QStringLiteral("%1 (%2)").arg(name, tab) : name);
+    }
+    treatment::makeUnique(m_fieldNames);
+}
+
+session::Tried frmTreatmentSheet::tried(const SentSheet& sent) const {
+    session::Tried t;
+    for (qsizetype i = 0; i < m_fieldNames.size(); ++i)
+        if (!m_fieldNames[i].isEmpty()) t.header << session::Field{m_fieldNames[i], sent.values.value(i)};
+    return t;
 }
 
 QStringList frmTreatmentSheet::sheetValues() const {
@@ -703,16 +765,22 @@ void frmTreatmentSheet::cmdSave_Click() {
             m_openedUnread = false;
         }
         bool goOn = true;
-        QString number = treatment::saveTreatmentSheet(values, newSheet ? nullptr : &m_opened,
-                                                       [&](const std::function<void()>& once) {
-                                                           return goOn = m_save->run(employee, once, values);
-                                                       });
+        QString number = treatment::saveTreatmentSheet(
+            values, newSheet ? nullptr : &m_opened,
+            [&](const std::function<void()>& once) { return goOn = m_save->run(employee, once, SentSheet{values}); },
+            m_storedTry.isEmpty() ? nullptr : &m_storedTry);
         if (!goOn && !m_nothingLeft) return;
         // Stored by an earlier try whose answer was lost: the sheet's number is the one it drew.
         if (number.isEmpty()) number = m_save->foundReference();
         if (number.isEmpty()) return;   // the other workstation's sheet is kept; the entries stay
         m_requestNum = number;
         txtTransNum->setText(number);
+    } catch (const session::ChangedElsewhere& e) {
+        // That sheet is no longer as the stored try left it: what is typed stays, and
+        // Save again asks before it replaces what the other workstation saved.
+        m_storedTry.clear();
+        ui::MsgBox(e.message(), ui::IconWarning, QLatin1String(kTreatmentTitle));
+        return;
     } catch (const db::Error& e) {
         ui::MsgBox(e.message(), ui::IconCritical, QLatin1String(kTreatmentTitle));
         return;

@@ -141,6 +141,15 @@ public:
     /// Closes the sheet; with entries that were not saved, only after a Yes.
     void reject() override;
 
+    /// What one try of the sheet's save sends: its 130 values in the store's order.
+    struct SentSheet {
+        QStringList values;
+    };
+    /// A try as the matching of stored tries reads it: every value the nurse
+    /// types, named as she reads it ("the Weight (Pre-HD)"); the sheet's number and
+    /// the employee are not typed.
+    session::Tried tried(const SentSheet& sent) const;
+
 private:
     void buildHeader();
     void buildTabs();
@@ -151,14 +160,19 @@ private:
     bool checkNumbers();
     void showControl(QWidget* w);
     void markShown();
-    session::WindowSave::StoredSince storedSince(const QString& number, const QStringList& sent);
+    session::WindowSave::StoredSince storedSince(const QString& number, const SentSheet& sent);
+    void nameFields();
 
     QStringList m_shown;    ///< the values as the sheet was opened, to tell what was typed
     QString m_requestNum;   ///< the stored sheet's number; empty for a new sheet
-    session::SaveOf<QStringList>* m_save{};   // the sheet's save, known by its own key
+    session::SaveOf<SentSheet>* m_save{};   // the sheet's save, known by its own key
     session::SavedRows m_opened;   ///< the stored sheet as it was opened
     bool m_openedUnread = false;   ///< a stored try's sheet could not be read: the next save reads it first
     QString m_refNum;       ///< the documented log-book entry
     QString m_itemId;
     bool m_nothingLeft = false;   ///< an earlier try found stored holds all that is on screen
+    /// The values as a stored try wrote them (its number first): the next save
+    /// changes that sheet only while it holds them. Empty: no stored try.
+    QStringList m_storedTry;
+    QStringList m_fieldNames;   ///< each value's name as the nurse reads it; empty: not typed
 };

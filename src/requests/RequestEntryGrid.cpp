@@ -23,6 +23,7 @@
 #include "session/Lookups.h"
 #include "session/Session.h"
 #include "session/SharedComponents.h"
+#include "session/StoredTry.h"
 
 namespace requests {
 

@@ -23,10 +23,13 @@ namespace session {
 /// removed on another workstation since: the save that would change it is refused
 /// in these words and writes nothing, never a second record silently. The window
 /// forgets the record, so that Save again stores what is typed as one of its own.
-/// `what` names the record as the nurse reads it ("The vital signs taken 12/17/2026 09:00").
+/// `what` names the record as the nurse reads it ("The vital signs taken 12/17/2026 09:00");
+/// `again` says what Save again does where it does not store a new one (a record
+/// that is the session's own is written over: "to write what you typed over it,
+/// press Save again").
 class ChangedElsewhere : public db::Error {
 public:
-    explicit ChangedElsewhere(const QString& what);
+    explicit ChangedElsewhere(const QString& what, const QString& again = {});
 };
 
 /// The identity of a line of typed work: never 0 once given (0: none yet).

@@ -358,11 +358,11 @@ QString shownValue(const QString& value) {
 
 } // namespace
 
-ChangedElsewhere::ChangedElsewhere(const QString& what)
+ChangedElsewhere::ChangedElsewhere(const QString& what, const QString& again)
     : db::Error(QStringLiteral("%1, which your earlier save stored, was changed or removed on another workstation "
-                               "since: nothing was saved, and no second one was added. Look at it as it is now; to "
-                               "store what you typed as a new one, press Save again.")
-                    .arg(what),
+                               "since: nothing was saved, and no second one was added. Look at it as it is now; %2.")
+                    .arg(what, again.isEmpty() ? QStringLiteral("to store what you typed as a new one, press Save again")
+                                               : again),
                 db::Error::Kind::Refused) {}
 
 LineId newLineId() {

@@ -10,6 +10,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
+#include "session/StoredTry.h"
 #include "session/Tirranel_clshemomain.h"
 #include "support/NumberDrawers.h"
 #include "DemoUnitFixture.h"
@@ -18,6 +19,7 @@
 #include "support/WidgetDriver.h"
 
 #include <QComboBox>
+#include <QSet>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -470,4 +472,22 @@ TEST_F(ResultEntryTest, ASessionDocumentedOnTheTreatmentSheetWaitsNoMoreUnderEit
         EXPECT_FALSE(waiting("KS1003"));
         EXPECT_TRUE(waiting("KS1004")) << "a session without a sheet waits on";
     }
+}
+
+// Every value a save sends that the nurse types counts when a stored try is matched
+// with the sheet: each is named as she reads it, once (the number, the employee and
+// the log-book entry's keys are not typed).
+TEST_F(ResultEntryTest, EveryValueItsSaveSendsIsNamedOnceAsTheNurseReadsIt) {
+    frmTreatmentSheet sheet;
+    const session::Tried t = sheet.tried({});
+    EXPECT_EQ(t.header.size(), 126);
+    QSet<QString> names;
+    for (const session::Field& f : t.header) {
+        EXPECT_FALSE(names.contains(f.name)) << f.name.toStdString();
+        EXPECT_FALSE(f.name.contains(QLatin1String("This box"))) << f.name.toStdString();
+        names << f.name;
+    }
+    for (const char* name : {"the Weight (Pre-HD)", "the CARDIAC (Post-HD)", "the Machine Test", "the BP of reading 3",
+                             "the Nurse's Notes", "the PAYMENT MODE"})
+        EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
 }

@@ -12,6 +12,7 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
+#include "session/StoredTry.h"
 #include "session/Tirranel_clshemomain.h"
 #include "support/ModalAnswers.h"
 #include "support/SessionDb.h"
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QToolTip>
 
@@ -716,4 +718,25 @@ TEST_F(HemoSheetTest, AReadingLeftByAClickIsToldThereAndTheSaveRefusesIt) {
         dialysistest::expectKeptForTheSave(&w, c, box(&w, "txtPreDialysis(39)"), find<QPushButton>(&w, "cmdDialysis(1)"));
     }
     EXPECT_EQ(records("KS7013"), 0);
+}
+
+// Every field a save sends counts when a stored try is matched with the sheet: each
+// is named as the nurse reads it, once, and none by a caption the sheet does not show.
+TEST_F(HemoSheetTest, EveryFieldItsSaveSendsIsNamedOnceAsTheNurseReadsIt) {
+    open(true, "O", "00077001", "260001B", "KS7001");
+    frmHemoSheet w;
+    const session::Tried t = w.tried({});
+    size_t typed = 0;
+    for (const treatment::Field& f : treatment::fields())
+        typed += f.kind == treatment::Kind::Session || f.kind == treatment::Kind::Shown ? 0 : 1;
+    EXPECT_EQ(size_t(t.header.size()), typed);
+    QSet<QString> names;
+    for (const session::Field& f : t.header) {
+        EXPECT_FALSE(names.contains(f.name)) << f.name.toStdString();
+        EXPECT_FALSE(f.name.contains(QLatin1String("This box"))) << f.name.toStdString();
+        names << f.name;
+    }
+    for (const char* name : {"the Wt. Pre HD", "the Result Date", "the BP of vital signs reading 2", "the Gait: Steady",
+                             "the Gait: other, as typed", "the Event of intradialytic event 1", "the EPO Dose"})
+        EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
 }
