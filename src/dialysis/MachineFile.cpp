@@ -2,7 +2,7 @@
 
 #include "hospitaldb/NumberSeries.h"
 #include "platform/db/Connection.h"
-#include "session/StoredTry.h"
+#include "dialysis/ChangedSince.h"
 
 namespace treatment {
 
@@ -12,6 +12,7 @@ constexpr auto kInsert = "insert into Hemodialysis..tbHemoMachine (Code, Descrip
 constexpr auto kUpdate = "update Hemodialysis..tbHemoMachine set Description = ?, Status = ? where Code = ?";
 constexpr auto kChangeStored = "update Hemodialysis..tbHemoMachine set Description = ?, Status = ? "
                                "where Code = ? and Description = ? and Status = ?";
+constexpr auto kMachineOfCode = "select count(*) from Hemodialysis..tbHemoMachine where Code = ?";
 
 } // namespace
 
@@ -33,6 +34,8 @@ QString addMachine(db::Connection& c, const QString& description, const QString&
 bool updateMachine(db::Connection& c, const QString& code, const QString& description, const QString& status) {
     db::Transaction tx(c);
     const bool updated = c.exec(kUpdate, {description, status, code}) == 1;
+    // Found stored by a later try whose answer was lost, the window edits this machine.
+    if (updated) c.noteSaveReference(code);
     tx.commit();
     return updated;
 }
@@ -40,9 +43,11 @@ bool updateMachine(db::Connection& c, const QString& code, const QString& descri
 void changeStoredMachine(db::Connection& c, const QString& code, const QString& wasDescription,
                          const QString& wasStatus, const QString& description, const QString& status) {
     db::Transaction tx(c);
-    if (c.exec(kChangeStored, {description, status, code, wasDescription, wasStatus}) != 1)
-        throw session::ChangedElsewhere(QStringLiteral("Machine %1 (%2)").arg(code, wasDescription),
-                                        QStringLiteral("to write what you typed over it, press Save again"));
+    if (c.exec(kChangeStored, {description, status, code, wasDescription, wasStatus}) != 1) {
+        const QString what = QStringLiteral("Machine %1 (%2)").arg(code, wasDescription);
+        if (c.scalar(kMachineOfCode, {code}).toInt() == 0) throw RemovedSince(what);
+        throw ChangedSince(what);
+    }
     c.noteSaveReference(code);
     tx.commit();
 }

@@ -16,7 +16,7 @@ bool updateMachine(db::Connection& c, const QString& code, const QString& descri
 
 /// Changes the machine an earlier save stored (its answer lost) as `wasDescription`
 /// and `wasStatus`, only while it is still so: changed or removed on another
-/// workstation since, refused (session::ChangedElsewhere), nothing written. Noted
+/// workstation since, refused (ChangedSince, RemovedSince), nothing written. Noted
 /// under its code as the save's reference.
 void changeStoredMachine(db::Connection& c, const QString& code, const QString& wasDescription,
                          const QString& wasStatus, const QString& description, const QString& status);

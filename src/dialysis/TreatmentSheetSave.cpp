@@ -5,7 +5,7 @@
 #include "hospitaldb/TreatmentSheetColumns.h"
 #include "platform/db/Connection.h"
 #include "session/SaveChecks.h"
-#include "session/StoredTry.h"
+#include "dialysis/ChangedSince.h"
 #include "session/Session.h"
 #include "session/Tirranel_clshemomain.h"
 
@@ -39,10 +39,6 @@ constexpr auto kStoredSheet =
     "select s.*, coalesce(s.ModifiedBy, s.UserId) as SavedBy, coalesce(s.ModifiedDate, s.TransDate) as SavedAt "
     "from Hemodialysis..tbHemoTreatmentSheet s where s.RequestNum = ?";
 
-// What Save again does after a refusal of a sheet changed elsewhere: the sheet is
-// the session's own, so it is written over, never added.
-QString overIt() { return QStringLiteral("to write what you typed over it, press Save again"); }
-
 // The values a nurse types, as stored (compared without the blanks around them):
 // the session's values and the machine's description are not hers.
 bool sameRecord(const clsSaveTreatmentRecord& a, const clsSaveTreatmentRecord& b) {
@@ -62,8 +58,9 @@ void refuseRecordChangedSince(const clsSaveTreatmentRecord& storedTry) {
     db::Connection& c = session::db();
     c.lockRows(QString::fromLatin1(kLockRecord), {storedTry.IdNum(), storedTry.RequestNum()});
     clsSaveTreatmentRecord now;
-    if (!now.UpdateDialysisTreatmentRecord(storedTry.IdNum(), storedTry.RequestNum()) || !sameRecord(now, storedTry))
-        throw session::ChangedElsewhere(QStringLiteral("The sheet of session %1").arg(storedTry.RequestNum()), overIt());
+    const QString what = QStringLiteral("The sheet of session %1").arg(storedTry.RequestNum());
+    if (!now.UpdateDialysisTreatmentRecord(storedTry.IdNum(), storedTry.RequestNum())) throw RemovedSince(what);
+    if (!sameRecord(now, storedTry)) throw ChangedSince(what);
 }
 
 // The treatment sheet a stored try wrote, still holding its values (its number and
@@ -71,12 +68,12 @@ void refuseRecordChangedSince(const clsSaveTreatmentRecord& storedTry) {
 void refuseSheetChangedSince(db::Connection& c, const QString& number, const QStringList& storedTry) {
     c.lock(QString::fromLatin1(kSheetTable), number);
     const db::Recordset rs = c.query(kStoredSheet, {number});
+    const QString what = QStringLiteral("Treatment sheet %1").arg(number);
+    if (rs.Eof()) throw RemovedSince(what);
     const QStringList& columns = hospitaldb::treatmentSheetColumns();
-    bool same = !rs.Eof();
-    for (qsizetype i = 1; same && i < columns.size(); ++i)
-        if (columns[i] != QLatin1String("UserId"))
-            same = rs.text(columns[i]).trimmed() == storedTry.value(i).trimmed();
-    if (!same) throw session::ChangedElsewhere(QStringLiteral("Treatment sheet %1").arg(number), overIt());
+    for (qsizetype i = 1; i < columns.size(); ++i)
+        if (columns[i] != QLatin1String("UserId") && rs.text(columns[i]).trimmed() != storedTry.value(i).trimmed())
+            throw ChangedSince(what);
 }
 
 } // namespace
@@ -110,6 +107,8 @@ void saveSheet(clsSaveTreatmentRecord& record, const clsSaveTreatmentRecord* sto
     hemo.hemofilemaster(record.HospNum(), record.IdNum(), record.DialysisNumber(), hemo.filenumber());
     record.SaveDialysisTreatmentRecord();
     session::db().exec(kMarkSessionEntry, {record.IdNum(), record.RequestNum()});
+    // Found stored by a later try whose answer was lost, the sheet is known as the session's.
+    session::db().noteSaveReference(record.RequestNum());
     tx.commit();
 }
 

@@ -23,7 +23,7 @@ QString missingKey(const clsSaveTreatmentRecord& record);
 /// a db::Error rolls all of it back and goes to the caller. With `storedTry` (the
 /// record as an earlier save stored it, whose answer was lost), the session's sheet
 /// is changed only while it is still so: changed or removed on another workstation
-/// since, the save is refused (session::ChangedElsewhere) and writes nothing.
+/// since, the save is refused (ChangedSince, RemovedSince) and writes nothing.
 void saveSheet(clsSaveTreatmentRecord& record, const clsSaveTreatmentRecord* storedTry = nullptr);
 
 /// Why a treatment sheet of these 130 values cannot be stored: the message naming
@@ -50,7 +50,7 @@ session::SavedRows readStoredSheet(const QString& requestNum);
 /// With `storedTry` (the 130 values as an earlier save of this sheet stored them,
 /// whose answer was lost), the sheet of value 1 is changed only while it still
 /// holds them, without a question: changed or removed on another workstation
-/// since, the save is refused (session::ChangedElsewhere) and writes nothing.
+/// since, the save is refused (ChangedSince, RemovedSince) and writes nothing.
 QString saveTreatmentSheet(const QStringList& values, session::SavedRows* opened = nullptr,
                            const session::SaveTry& eachTry = {}, const QStringList* storedTry = nullptr);
 

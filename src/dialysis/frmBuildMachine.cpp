@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "dialysis/ChangedSince.h"
 #include "dialysis/MachineFile.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/BoxKeys.h"
@@ -199,8 +200,16 @@ bool frmBuildMachine::saveMachine(const QString& description, const QString& sta
                        QLatin1String(kTitle));
             return false;
         }
+    } catch (const treatment::RemovedSince& e) {
+        // That machine is gone: what is typed stays, to add as a machine of its own.
+        m_storedTry.reset();
+        txtCode->setText(QStringLiteral("New"));
+        LoadData();
+        ui::MsgBox(e.message(), ui::IconWarning, QLatin1String(kTitle));
+        return false;
     } catch (const session::ChangedElsewhere& e) {
-        // That machine is no longer as the stored try left it: what is typed stays.
+        // That machine is no longer as the stored try left it: what is typed stays, and
+        // Save again writes it over what the other workstation saved.
         m_storedTry.reset();
         LoadData();
         ui::MsgBox(e.message(), ui::IconWarning, QLatin1String(kTitle));

@@ -18,6 +18,7 @@
 #include "dialysis/SheetClose.h"
 #include "dialysis/TreatmentRecordBinding.h"
 #include "dialysis/TreatmentNumberRules.h"
+#include "dialysis/ChangedSince.h"
 #include "dialysis/SheetFields.h"
 #include "dialysis/TreatmentSheetSave.h"
 #include "hospitaldb/TreatmentSheetColumns.h"
@@ -775,6 +776,14 @@ void frmTreatmentSheet::cmdSave_Click() {
         if (number.isEmpty()) return;   // the other workstation's sheet is kept; the entries stay
         m_requestNum = number;
         txtTransNum->setText(number);
+    } catch (const treatment::RemovedSince& e) {
+        // That sheet is gone: what is typed stays, for a sheet of its own.
+        m_storedTry.clear();
+        m_requestNum.clear();
+        txtTransNum->clear();
+        m_opened = {};
+        ui::MsgBox(e.message(), ui::IconWarning, QLatin1String(kTreatmentTitle));
+        return;
     } catch (const session::ChangedElsewhere& e) {
         // That sheet is no longer as the stored try left it: what is typed stays, and
         // Save again asks before it replaces what the other workstation saved.
