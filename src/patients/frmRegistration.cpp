@@ -241,7 +241,8 @@ frmRegistration::frmRegistration(const patients::RegistrationRequest& request, Q
     ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowTitle(QStringLiteral("Hemodialysis Registration"));
     setFixedSize(ui::twips(15570), ui::twips(8790));
-    m_save = new session::SaveOf<RegistrationTry>(this, QStringLiteral("the registration"));
+    m_save = new session::SaveOf<RegistrationTry>(this, QStringLiteral("the registration"),
+                                                  [](const RegistrationTry& t) { return session::Tried{t.fields, {}}; });
     m_save->setStoredSince([this](const QString& reference, const RegistrationTry& sent) { return storedSince(reference, sent); });
     buildControls();
     fitBoxesToColumns();
@@ -1639,47 +1640,50 @@ void frmRegistration::writeFieldAudit() {
     }
 }
 
-QList<std::pair<QString, QString>> frmRegistration::savedFields() const {
+session::Fields frmRegistration::savedFields() const {
     const auto sex = optMale->isChecked() ? QStringLiteral("M") : optFemale->isChecked() ? QStringLiteral("F") : QString();
     return {
-        {QStringLiteral("last name"), txtLastName->text()},
-        {QStringLiteral("first name"), txtFirstName->text()},
-        {QStringLiteral("middle name"), txtMiddleName->text()},
-        {QStringLiteral("sex"), sex},
-        {QStringLiteral("birth date"), txtBirthDate->Text()},
-        {QStringLiteral("civil status"), cboCivilStatus->currentText()},
-        {QStringLiteral("house and street"), txtHouseStreet->text()},
-        {QStringLiteral("barangay"), txtBarangay->text()},
-        {QStringLiteral("zip code"), txtZipCode->text()},
-        {QStringLiteral("birth place"), txtBirthPlace->text()},
-        {QStringLiteral("nationality"), txtNationalityID->text()},
-        {QStringLiteral("religion"), txtReligionID->text()},
-        {QStringLiteral("occupation"), txtOccupation->text()},
-        {QStringLiteral("mobile number"), txtMobile->text()},
-        {QStringLiteral("telephone number"), txtTelNum->text()},
-        {QStringLiteral("e-mail"), txtEmail->text()},
-        {QStringLiteral("account"), txtAccountID->text()},
-        {QStringLiteral("doctor"), txtDoctorID->text()},
-        {QStringLiteral("chief complaint"), txtChiefComplain->text()},
-        {QStringLiteral("history"), txtHistory->toPlainText()},
-        {QStringLiteral("physical examination"), txtPE->toPlainText()},
-        {QStringLiteral("diagnosis"), txtDiagnosis->toPlainText()},
-        {QStringLiteral("medication"), txtMedication->toPlainText()},
-        {QStringLiteral("PWD ID"), txtPWDID->text()},
-        {QStringLiteral("PWD ID expiration"), txtPWDIDExpiration->Text()},
-        {QStringLiteral("PHIC ID"), txtPHICID->text()},
-        {QStringLiteral("Medicare type"), txtMedTypeID->text()},
-        {QStringLiteral("claimant"), chkClaimant->isChecked() ? QStringLiteral("Y") : QStringLiteral("N")},
+        {QStringLiteral("the last name"), txtLastName->text()},
+        {QStringLiteral("the first name"), txtFirstName->text()},
+        {QStringLiteral("the middle name"), txtMiddleName->text()},
+        {QStringLiteral("the sex"), sex},
+        {QStringLiteral("the birth date"), txtBirthDate->Text()},
+        {QStringLiteral("the civil status"), cboCivilStatus->currentText()},
+        {QStringLiteral("the house and street"), txtHouseStreet->text()},
+        {QStringLiteral("the barangay"), txtBarangay->text()},
+        {QStringLiteral("the zip code"), txtZipCode->text()},
+        {QStringLiteral("the birth place"), txtBirthPlace->text()},
+        {QStringLiteral("the nationality"), txtNationalityID->text()},
+        {QStringLiteral("the religion"), txtReligionID->text()},
+        {QStringLiteral("the occupation"), txtOccupation->text()},
+        {QStringLiteral("the mobile number"), txtMobile->text()},
+        {QStringLiteral("the telephone number"), txtTelNum->text()},
+        {QStringLiteral("the e-mail"), txtEmail->text()},
+        {QStringLiteral("the hospital plan"), optHospPlan[0]->isChecked() ? QStringLiteral("Company") : QStringLiteral("Personal")},
+        {QStringLiteral("the account"), txtAccountID->text()},
+        {QStringLiteral("the doctor"), txtDoctorID->text()},
+        {QStringLiteral("the admission date"), dtAdmDate->date().toString(QStringLiteral("MM/dd/yyyy"))},
+        {QStringLiteral("the admission time"), txtTimeManual->text()},
+        {QStringLiteral("the chief complaint"), txtChiefComplain->text()},
+        {QStringLiteral("the history"), txtHistory->toPlainText()},
+        {QStringLiteral("the physical examination"), txtPE->toPlainText()},
+        {QStringLiteral("the diagnosis"), txtDiagnosis->toPlainText()},
+        {QStringLiteral("the medication"), txtMedication->toPlainText()},
+        {QStringLiteral("the PWD ID"), txtPWDID->text()},
+        {QStringLiteral("the PWD ID expiration"), txtPWDIDExpiration->Text()},
+        {QStringLiteral("the PHIC ID"), txtPHICID->text()},
+        {QStringLiteral("the Medicare type"), txtMedTypeID->text()},
+        {QStringLiteral("the claimant"), chkClaimant->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No")},
     };
 }
 
 // The stored try wrote the person, the visit and the registration: the window now
 // edits those (by the numbers it drew), so that the next save changes them and
-// never registers a second person or visit.
+// never registers a second person or visit. Every value it writes is one the edit
+// writes too: a value changed since is named, and changes that registration.
 session::WindowSave::StoredSince frmRegistration::storedSince(const QString& reference, const RegistrationTry& sent) {
     const QStringList numbers = reference.split(QLatin1Char(' '));
-    const auto* tried = &sent;
-    if (numbers.size() != 3 || !tried) return {};
+    if (numbers.size() != 3) return {};
     RegHospNum = numbers[0];
     RegIdNum = numbers[1];
     RegHemoNum = numbers[2];
@@ -1690,15 +1694,13 @@ session::WindowSave::StoredSince frmRegistration::storedSince(const QString& ref
     m_idNum = RegIdNum;
     m_edit = true;
     session::state().EditRegistration = true;
-    m_storedFields = tried->audited;
-    QStringList changed;
-    const QList<std::pair<QString, QString>> now = savedFields();
-    for (qsizetype i = 0; i < now.size(); ++i)
-        if (now[i].second != tried->fields.value(i).second) changed << now[i].first;
+    m_storedFields = sent.audited;
+    const session::Fields now = savedFields();
+    const session::Matched m = session::match(m_save->held(), session::Tried{now, {}});
+    const QString changes = session::changesSaid(m_save->held().header(), now, m.headerChanged);
     return {QStringLiteral("hospital number %1, visit %2, dialysis number %3").arg(RegHospNum, RegIdNum, RegHemoNum),
-            (changed.isEmpty() ? QStringLiteral("the changes")
-                               : QStringLiteral("the changes to the %1").arg(changed.join(QStringLiteral(", ")))) +
-                QStringLiteral(", which change that registration")};
+            QStringLiteral("the changes to that registration") +
+                (changes.isEmpty() ? QString() : QStringLiteral(": ") + changes)};
 }
 
 // ---------------------------------------------------------------------------
