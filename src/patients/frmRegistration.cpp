@@ -1659,7 +1659,7 @@ session::Fields frmRegistration::savedFields() const {
         {QStringLiteral("the mobile number"), txtMobile->text()},
         {QStringLiteral("the telephone number"), txtTelNum->text()},
         {QStringLiteral("the e-mail"), txtEmail->text()},
-        {QStringLiteral("the hospital plan"), optHospPlan[0]->isChecked() ? QStringLiteral("Company") : QStringLiteral("Personal")},
+        {QStringLiteral("the hospital plan"), optHospPlan[0]->isChecked() ? optHospPlan[0]->text() : optHospPlan[1]->text()},
         {QStringLiteral("the account"), txtAccountID->text()},
         {QStringLiteral("the doctor"), txtDoctorID->text()},
         {QStringLiteral("the admission date"), dtAdmDate->date().toString(QStringLiteral("MM/dd/yyyy"))},

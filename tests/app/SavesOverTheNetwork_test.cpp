@@ -8,6 +8,7 @@
 // program answers, and the nurse may stop it.
 #include <QCheckBox>
 #include <QApplication>
+#include <QDateEdit>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -1107,6 +1108,36 @@ TEST_F(RegistrationOverTheNetwork, EachValueChangedAfterAStoredTryIsNamedAndWrit
          "select Claimant from Hemodialysis..tbHemoMaster where HemoNum = ?", nullptr},
         {"the admission time", text(&frmRegistration::txtTimeManual, "10:30"), "10:30",
          "select AdmDate from Hemodialysis..tbHemoMaster where HemoNum = ?", nullptr},
+        {"the admission date", [this] { w->dtAdmDate->setDate(w->dtAdmDate->date().addDays(-1)); }, "",
+         "select AdmDate from Hemodialysis..tbHemoMaster where HemoNum = ?", nullptr},
+        {"the mobile number", text(&frmRegistration::txtMobile, "09171234567"), "09171234567",
+         "select Cellnum from Patient_Data..tbMaster where HospNum = ?", "09171234567"},
+        {"the doctor", text(&frmRegistration::txtDoctorID, "D0102"), "D0102",
+         "select DoctorID from Hemodialysis..tbHemoMaster where HemoNum = ?", "D0102"},
+        {"the birth date",
+         [this] {
+             w->txtBirthDate->setFocus();
+             w->txtBirthDate->setCursorPosition(0);
+             QTest::keyClicks(w->txtBirthDate, QStringLiteral("07211970"));
+         },
+         "07/21/1970", "select BirthDate from Patient_Data..tbMaster where HospNum = ?", nullptr},
+        {"the PWD ID expiration",
+         [this] {
+             w->txtPWDIDExpiration->setFocus();
+             w->txtPWDIDExpiration->setCursorPosition(0);
+             QTest::keyClicks(w->txtPWDIDExpiration, QStringLiteral("12312030"));
+         },
+         "12/31/2030", "select PWDExpiry from Hemodialysis..tbHemoMaster where HemoNum = ?", nullptr},
+        {"the Medicare type", text(&frmRegistration::txtMedTypeID, "SC"), "SC",
+         "select MedTypeID from Hemodialysis..tbHemoMaster where HemoNum = ?", "SC"},
+        // The plan and its account are one choice: a company's plan takes its account.
+        {"the hospital plan",
+         [this] {
+             testsupport::click(w->optHospPlan[1]);
+             w->txtAccountID->setText(QStringLiteral("HMO-001"));
+         },
+         "Company / HMO", "select AccountType || '/' || AccountNum from Hemodialysis..tbHemoMaster where HemoNum = ?",
+         "H/HMO-001"},
     };
     const Stored t = storedTry(k);
     const QString stored = QStringLiteral("hospital number %1, visit %2, dialysis number %3").arg(t.hospNum, t.idNum, t.hemoNum);
@@ -1120,7 +1151,9 @@ TEST_F(RegistrationOverTheNetwork, EachValueChangedAfterAStoredTryIsNamedAndWrit
         const QStringList shown = save(current, [&said](ModalAnswers& a) { a.click(said, QStringLiteral("OK")); });
         const QString words = shown.filter(said).value(0);
         EXPECT_TRUE(words.contains(stored)) << words.toStdString();
-        EXPECT_EQ(words.count(QStringLiteral("which you changed to")), 1) << words.toStdString();
+        EXPECT_EQ(words.count(QStringLiteral("which you changed to")),
+                  QLatin1String(c.name) == QLatin1String("the hospital plan") ? 2 : 1)
+            << words.toStdString();
         EXPECT_TRUE(words.contains(QStringLiteral("which you changed to %1").arg(QLatin1String(c.typed)))) << words.toStdString();
         // Saved as told, its answer lost: stored on that patient all the same.
         save(current, told(db::outcomeUnknownMessage(), current), [this] {
@@ -1132,7 +1165,10 @@ TEST_F(RegistrationOverTheNetwork, EachValueChangedAfterAStoredTryIsNamedAndWrit
         const QString value = db.scalar(QString::fromLatin1(c.read), {key}).toString();
         if (c.stored) EXPECT_EQ(value, QLatin1String(c.stored));
         else if (QLatin1String(c.name) == QLatin1String("the claimant")) EXPECT_NE(value, claimantBefore);
-        else EXPECT_TRUE(value.contains(QLatin1String("10:30"))) << value.toStdString();
+        else if (QLatin1String(c.name) == QLatin1String("the admission time")) EXPECT_TRUE(value.contains(QLatin1String("10:30"))) << value.toStdString();
+        else if (QLatin1String(c.name) == QLatin1String("the admission date")) EXPECT_TRUE(value.contains(w->dtAdmDate->date().toString(Qt::ISODate))) << value.toStdString();
+        else if (QLatin1String(c.name) == QLatin1String("the birth date")) EXPECT_TRUE(value.startsWith(QLatin1String("1970-07-21"))) << value.toStdString();
+        else EXPECT_TRUE(value.startsWith(QLatin1String("2030-12-31"))) << value.toStdString();
         expectOneOfEach(t, "HospNum", t.hospNum);
         if (HasFailure()) return;
     }
