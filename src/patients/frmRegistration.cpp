@@ -118,6 +118,8 @@ constexpr auto kMedicalTexts =
     "where HemoNum = ?";
 constexpr auto kVisitDoctor = "update Patient_Data..tbOutPatient set DoctorID1 = ? where IdNum = ?";
 constexpr auto kRegistrationExists = "select count(*) from Hemodialysis..tbHemoMaster where HemoNum = ?";
+constexpr auto kRegistrationOpen =
+    "select count(*) from Hemodialysis..tbHemoMaster where HemoNum = ? and coalesce(OpdStatus, '') <> 'R'";
 // Only a registration not yet revoked: a second revoke must not restamp the first.
 constexpr auto kRevokeRegistration =
     "update Hemodialysis..tbHemoMaster set DcrDate = ?, OpdStatus = 'R', RevokeUserName = ?, RevokeDate = ? "
@@ -1475,6 +1477,14 @@ frmRegistration::SaveOutcome frmRegistration::SaveRegistration() {
             bool registered = false;
             bool masterWritten = false;
             if (m_edit) {
+                // The registration an earlier save stored, revoked on another workstation since: not written into.
+                if (m_storedFields && c.scalar(QString::fromLatin1(kRegistrationOpen), {RegHemoNum}).toInt() == 0)
+                    throw db::Error(QStringLiteral("The registration of dialysis number %1, which your earlier save "
+                                                   "stored, was revoked on another workstation since: nothing was "
+                                                   "saved. Look at the patient list before registering the patient "
+                                                   "again.")
+                                        .arg(RegHemoNum),
+                                    db::Error::Kind::Refused);
                 writeEditStep(c);
                 registered = masterWritten = true;
             }

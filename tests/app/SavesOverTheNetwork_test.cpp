@@ -1177,6 +1177,31 @@ TEST_F(RegistrationOverTheNetwork, EachValueChangedAfterAStoredTryIsNamedAndWrit
     expectOneOfEach(t, "LastName", QStringLiteral("MAGBANUA-CRUZ"));
 }
 
+// The registration a stored try wrote, revoked on another workstation before the
+// change made since is saved: refused in words, nothing written into it.
+TEST_F(RegistrationOverTheNetwork, AStoredRegistrationRevokedElsewhereIsNotWrittenInto) {
+    const RegistrationKind& k = kRegistrationKinds[1];
+    current = road(k);
+    saveInDoubt(current, Relay::Cut::AfterCommit);
+    ASSERT_FALSE(HasFailure());
+    const Stored t = storedTry(k);
+    w->txtHouseStreet->setText(QStringLiteral("12 RIVERSIDE"));
+    save(current, [](ModalAnswers& a) { a.click(QStringLiteral("which you changed to 12 RIVERSIDE"), QStringLiteral("OK")); });
+    db.exec("update Hemodialysis..tbHemoMaster set OpdStatus = 'R' where HemoNum = ?", {t.hemoNum});
+    const QString refused = QStringLiteral("The registration of dialysis number %1, which your earlier save stored, was "
+                                           "revoked on another workstation since: nothing was saved.")
+                                .arg(t.hemoNum);
+    save(current, [&refused](ModalAnswers& a) {
+        a.click(refused, QStringLiteral("OK"));
+        a.click(kNotRegistered, QStringLiteral("OK"));
+    });
+    EXPECT_FALSE(w->saved());
+    EXPECT_EQ(db.scalar("select OpdStatus from Hemodialysis..tbHemoMaster where HemoNum = ?", {t.hemoNum}).toString(), "R");
+    expectOneOfEach(t, "HouseStreet", QString());
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbHemoMasterHistory where IdNum = ?",
+                        {t.idNum}).toInt(), 0);
+}
+
 // ---------------------------------------------------------------------------
 // A return of one unit of calcium carbonate from the admitted patient 245001's slip
 // K000201, sent with the transaction's validation
