@@ -118,6 +118,8 @@ constexpr auto kMedicalTexts =
     "where HemoNum = ?";
 constexpr auto kVisitDoctor = "update Patient_Data..tbOutPatient set DoctorID1 = ? where IdNum = ?";
 constexpr auto kRegistrationExists = "select count(*) from Hemodialysis..tbHemoMaster where HemoNum = ?";
+constexpr auto kRegistrationOpen =
+    "select count(*) from Hemodialysis..tbHemoMaster where HemoNum = ? and coalesce(OpdStatus, '') <> 'R'";
 // Only a registration not yet revoked: a second revoke must not restamp the first.
 constexpr auto kRevokeRegistration =
     "update Hemodialysis..tbHemoMaster set DcrDate = ?, OpdStatus = 'R', RevokeUserName = ?, RevokeDate = ? "
@@ -241,7 +243,8 @@ frmRegistration::frmRegistration(const patients::RegistrationRequest& request, Q
     ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowTitle(QStringLiteral("Hemodialysis Registration"));
     setFixedSize(ui::twips(15570), ui::twips(8790));
-    m_save = new session::SaveOf<RegistrationTry>(this, QStringLiteral("the registration"));
+    m_save = new session::SaveOf<RegistrationTry>(this, QStringLiteral("the registration"),
+                                                  [](const RegistrationTry& t) { return session::Tried{t.fields, {}}; });
     m_save->setStoredSince([this](const QString& reference, const RegistrationTry& sent) { return storedSince(reference, sent); });
     buildControls();
     fitBoxesToColumns();
@@ -1474,6 +1477,14 @@ frmRegistration::SaveOutcome frmRegistration::SaveRegistration() {
             bool registered = false;
             bool masterWritten = false;
             if (m_edit) {
+                // The registration an earlier save stored, revoked on another workstation since: not written into.
+                if (m_storedFields && c.scalar(QString::fromLatin1(kRegistrationOpen), {RegHemoNum}).toInt() == 0)
+                    throw db::Error(QStringLiteral("The registration of dialysis number %1, which your earlier save "
+                                                   "stored, was revoked on another workstation since: nothing was "
+                                                   "saved. Look at the patient list before registering the patient "
+                                                   "again.")
+                                        .arg(RegHemoNum),
+                                    db::Error::Kind::Refused);
                 writeEditStep(c);
                 registered = masterWritten = true;
             }
@@ -1639,47 +1650,50 @@ void frmRegistration::writeFieldAudit() {
     }
 }
 
-QList<std::pair<QString, QString>> frmRegistration::savedFields() const {
+session::Fields frmRegistration::savedFields() const {
     const auto sex = optMale->isChecked() ? QStringLiteral("M") : optFemale->isChecked() ? QStringLiteral("F") : QString();
     return {
-        {QStringLiteral("last name"), txtLastName->text()},
-        {QStringLiteral("first name"), txtFirstName->text()},
-        {QStringLiteral("middle name"), txtMiddleName->text()},
-        {QStringLiteral("sex"), sex},
-        {QStringLiteral("birth date"), txtBirthDate->Text()},
-        {QStringLiteral("civil status"), cboCivilStatus->currentText()},
-        {QStringLiteral("house and street"), txtHouseStreet->text()},
-        {QStringLiteral("barangay"), txtBarangay->text()},
-        {QStringLiteral("zip code"), txtZipCode->text()},
-        {QStringLiteral("birth place"), txtBirthPlace->text()},
-        {QStringLiteral("nationality"), txtNationalityID->text()},
-        {QStringLiteral("religion"), txtReligionID->text()},
-        {QStringLiteral("occupation"), txtOccupation->text()},
-        {QStringLiteral("mobile number"), txtMobile->text()},
-        {QStringLiteral("telephone number"), txtTelNum->text()},
-        {QStringLiteral("e-mail"), txtEmail->text()},
-        {QStringLiteral("account"), txtAccountID->text()},
-        {QStringLiteral("doctor"), txtDoctorID->text()},
-        {QStringLiteral("chief complaint"), txtChiefComplain->text()},
-        {QStringLiteral("history"), txtHistory->toPlainText()},
-        {QStringLiteral("physical examination"), txtPE->toPlainText()},
-        {QStringLiteral("diagnosis"), txtDiagnosis->toPlainText()},
-        {QStringLiteral("medication"), txtMedication->toPlainText()},
-        {QStringLiteral("PWD ID"), txtPWDID->text()},
-        {QStringLiteral("PWD ID expiration"), txtPWDIDExpiration->Text()},
-        {QStringLiteral("PHIC ID"), txtPHICID->text()},
-        {QStringLiteral("Medicare type"), txtMedTypeID->text()},
-        {QStringLiteral("claimant"), chkClaimant->isChecked() ? QStringLiteral("Y") : QStringLiteral("N")},
+        {QStringLiteral("the last name"), txtLastName->text()},
+        {QStringLiteral("the first name"), txtFirstName->text()},
+        {QStringLiteral("the middle name"), txtMiddleName->text()},
+        {QStringLiteral("the sex"), sex},
+        {QStringLiteral("the birth date"), txtBirthDate->Text()},
+        {QStringLiteral("the civil status"), cboCivilStatus->currentText()},
+        {QStringLiteral("the house and street"), txtHouseStreet->text()},
+        {QStringLiteral("the barangay"), txtBarangay->text()},
+        {QStringLiteral("the zip code"), txtZipCode->text()},
+        {QStringLiteral("the birth place"), txtBirthPlace->text()},
+        {QStringLiteral("the nationality"), txtNationalityID->text()},
+        {QStringLiteral("the religion"), txtReligionID->text()},
+        {QStringLiteral("the occupation"), txtOccupation->text()},
+        {QStringLiteral("the mobile number"), txtMobile->text()},
+        {QStringLiteral("the telephone number"), txtTelNum->text()},
+        {QStringLiteral("the e-mail"), txtEmail->text()},
+        {QStringLiteral("the hospital plan"), optHospPlan[0]->isChecked() ? optHospPlan[0]->text() : optHospPlan[1]->text()},
+        {QStringLiteral("the account"), txtAccountID->text()},
+        {QStringLiteral("the doctor"), txtDoctorID->text()},
+        {QStringLiteral("the admission date"), dtAdmDate->date().toString(QStringLiteral("MM/dd/yyyy"))},
+        {QStringLiteral("the admission time"), txtTimeManual->text()},
+        {QStringLiteral("the chief complaint"), txtChiefComplain->text()},
+        {QStringLiteral("the history"), txtHistory->toPlainText()},
+        {QStringLiteral("the physical examination"), txtPE->toPlainText()},
+        {QStringLiteral("the diagnosis"), txtDiagnosis->toPlainText()},
+        {QStringLiteral("the medication"), txtMedication->toPlainText()},
+        {QStringLiteral("the PWD ID"), txtPWDID->text()},
+        {QStringLiteral("the PWD ID expiration"), txtPWDIDExpiration->Text()},
+        {QStringLiteral("the PHIC ID"), txtPHICID->text()},
+        {QStringLiteral("the Medicare type"), txtMedTypeID->text()},
+        {QStringLiteral("the claimant"), chkClaimant->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No")},
     };
 }
 
 // The stored try wrote the person, the visit and the registration: the window now
 // edits those (by the numbers it drew), so that the next save changes them and
-// never registers a second person or visit.
+// never registers a second person or visit. Every value it writes is one the edit
+// writes too: a value changed since is named, and changes that registration.
 session::WindowSave::StoredSince frmRegistration::storedSince(const QString& reference, const RegistrationTry& sent) {
     const QStringList numbers = reference.split(QLatin1Char(' '));
-    const auto* tried = &sent;
-    if (numbers.size() != 3 || !tried) return {};
+    if (numbers.size() != 3) return {};
     RegHospNum = numbers[0];
     RegIdNum = numbers[1];
     RegHemoNum = numbers[2];
@@ -1690,15 +1704,13 @@ session::WindowSave::StoredSince frmRegistration::storedSince(const QString& ref
     m_idNum = RegIdNum;
     m_edit = true;
     session::state().EditRegistration = true;
-    m_storedFields = tried->audited;
-    QStringList changed;
-    const QList<std::pair<QString, QString>> now = savedFields();
-    for (qsizetype i = 0; i < now.size(); ++i)
-        if (now[i].second != tried->fields.value(i).second) changed << now[i].first;
+    m_storedFields = sent.audited;
+    const session::Fields now = savedFields();
+    const session::Matched m = session::match(m_save->held(), session::Tried{now, {}});
+    const QString changes = session::changesSaid(m_save->held().header(), now, m.headerChanged);
     return {QStringLiteral("hospital number %1, visit %2, dialysis number %3").arg(RegHospNum, RegIdNum, RegHemoNum),
-            (changed.isEmpty() ? QStringLiteral("the changes")
-                               : QStringLiteral("the changes to the %1").arg(changed.join(QStringLiteral(", ")))) +
-                QStringLiteral(", which change that registration")};
+            QStringLiteral("the changes to that registration") +
+                (changes.isEmpty() ? QString() : QStringLiteral(": ") + changes)};
 }
 
 // ---------------------------------------------------------------------------

@@ -230,14 +230,15 @@ private:
         QString before;
     };
     QList<AuditedField> auditedFields() const;
-    // What the save writes, by the field's name, for the words of a save found stored.
-    QList<std::pair<QString, QString>> savedFields() const;
+    // What the save writes, each named as the clerk reads it, for the words of a save found stored.
+    session::Fields savedFields() const;
     // A save in doubt found stored after the entries were changed since: the window
     // edits the stored registration (see session::WindowSave::setStoredSince).
     // What one try of the registration's save sent, kept while it may be stored.
+    // One record: its values are the try's header.
     struct RegistrationTry {
-        QList<std::pair<QString, QString>> fields;
-        QStringList audited;
+        session::Fields fields;
+        QStringList audited;   ///< the audited fields as sent (see auditedFields)
     };
     session::WindowSave::StoredSince storedSince(const QString& reference, const RegistrationTry& sent);
     void callRegistration(db::Connection& c, const QString& procedure, const QString& registeredMark, bool yesNoClaimant);

@@ -5,17 +5,20 @@
 #include "hospitaldb/StayMoney.h"
 #include "platform/db/Error.h"
 #include "platform/text/Figure.h"
+#include "session/StoredTry.h"
 
 namespace db { class Connection; }
 
 namespace requests {
 
 /// One returned line as the return window sends it: its slip and code, and its
-/// quantities and amount read once from their cells.
+/// quantities and amount read once from their cells; `id` is the line's identity
+/// on screen (see session::LineId), which the send does not write.
 struct ReturnLine {
     QString chargeSlip, code;
     text::Figure<text::Quantity> qtyIssued, qtyReturned;
     text::Figure<text::Money> amount;
+    session::LineId id = 0;
 };
 
 /// A send of returned lines under one credit memo.

@@ -63,6 +63,26 @@ constexpr std::array<int, kCols> kCompanion{1, 1, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0};
 
 QString money(double v, const char* pattern) { return text::Format(v, QString::fromLatin1(pattern)); }
 
+// A returned line as the nurse reads it: "20005 x 3".
+QString named(const QString& code, const text::Quantity& q) { return QStringLiteral("%1 x %2").arg(code.trimmed(), q.toString()); }
+
+const QString kQuantityReturned = QStringLiteral("the quantity returned");
+
+// A send as the matching of stored tries reads it: each line by its identity, named by
+// its charge slip and item, with the quantity returned; and the reason, which goes on
+// every line of the memo. (The credit is the send's own, from what the stay holds.)
+session::Tried triedOf(const requests::ReturnSend& send) {
+    session::Tried t;
+    t.header = {{QStringLiteral("the reason"), send.reason.trimmed()}};
+    for (const requests::ReturnLine& l : send.lines)
+        t.lines << session::TriedLine{l.id,
+                                      {{QStringLiteral("the charge slip"), l.chargeSlip.trimmed(), true},
+                                       {QStringLiteral("the item"), l.code.trimmed().toUpper(), true},
+                                       {kQuantityReturned, l.qtyReturned.value.toString()}},
+                                      named(l.code, l.qtyReturned.value)};
+    return t;
+}
+
 } // namespace
 
 // The return window's line editor: the entry grid's floating box and key filter
@@ -232,7 +252,9 @@ frmReturn::frmReturn(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Post Returned Medicines"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     setFixedSize(ui::twips(12225), ui::twips(5940));
-    m_save = new session::SaveOf<requests::ReturnSend>(this, QStringLiteral("the return"));
+    m_save = new session::SaveOf<requests::ReturnSend>(this, QStringLiteral("the return"), triedOf);
+    // The reason is typed at the validation, not in the window: it is part of the work all the same.
+    m_save->setWork([this] { return session::typedWorkOf(this) + '\x1f' + m_typedReason.trimmed().toUtf8(); });
     m_save->setStoredSince([this](const QString& memo, const requests::ReturnSend& sent) { return storedSince(memo, sent); });
 
     // Top to bottom: Admission No. and Name; Hospital No. and Doctor; Credit Memo,
@@ -431,12 +453,25 @@ void frmReturn::setCreditMemoLabel(const QString& number) {
 }
 
 void frmReturn::clearEntryLines(int firstColumn) {
-    for (int r = 1; r <= kLines; ++r)
+    for (int r = 1; r <= kLines; ++r) {
         for (int c = firstColumn; c < kCols; ++c) flexMSEntry->setTextMatrix(r, c, QString());
+        flexMSEntry->setRowData(r, 0);
+    }
     m_entry->editor()->clear();
     cmdPrintSave->setEnabled(false);
     cmdSave->setEnabled(false);
     hideEditor();
+}
+
+void frmReturn::clearRow(int row) {
+    for (int c = 0; c < kCols; ++c) flexMSEntry->setTextMatrix(row, c, QString());
+    flexMSEntry->setRowData(row, 0);
+}
+
+int frmReturn::rowOfLine(session::LineId id) const {
+    for (int r = 1; id && r <= kLines; ++r)
+        if (flexMSEntry->RowData(r) == id) return r;
+    return 0;
 }
 
 void frmReturn::hideEditor() {
@@ -586,6 +621,8 @@ void frmReturn::Pick() {
                                                            (held.isPackageItem() ? QStringLiteral(" (PACKAGE ITEM)")
                                                                                  : QString()));
                 flexMSEntry->setTextMatrix(row, cPackage, held.packageId);
+                // Another item on the row: a line of its own from now on.
+                flexMSEntry->setRowData(row, session::newLineId());
                 flexMSEntry->setTextMatrix(row, cStock, text::Format(drug.Invent.StockOnHand));
                 flexMSEntry->setTextMatrix(row, cSellingPrice, drug.Invent.SellingPriceIn.toString());
                 if (issued.IssuedQuantity > 0) flexMSEntry->setTextMatrix(row, cUnitAmount, GetActualAmount(slip, code));
@@ -628,7 +665,7 @@ void frmReturn::cmdClearRow_Click() {
                    QStringLiteral("Confirmation")) != ui::AnswerYes)
         return;
     const QString slip = cell(row, cSlip), code = cell(row, cCode);
-    for (int c = 0; c < kCols; ++c) flexMSEntry->setTextMatrix(row, c, QString());
+    clearRow(row);
     refreshCredits(slip, code, row + 1);
     lblPatInfo[6]->setText(QStringLiteral(" ") + ComputeReturnTotal());
     cmdClearRow->setEnabled(false);
@@ -652,6 +689,8 @@ void frmReturn::CopySendableReturnRows() {
             target = mshflexReturnDrugs->Rows() - 1;
         }
         for (int c = 0; c <= cAmount; ++c) mshflexReturnDrugs->setTextMatrix(target, c, cell(r, c));
+        if (!flexMSEntry->RowData(r)) flexMSEntry->setRowData(r, session::newLineId());
+        mshflexReturnDrugs->setRowData(target, flexMSEntry->RowData(r));
     }
 }
 
@@ -716,9 +755,7 @@ void frmReturn::cmdPrintSave_Click() {
                    ui::IconInformation, QStringLiteral("Notification"));
 }
 
-bool frmReturn::SaveReturns() {
-    if (m_returnsSent) return true;
-    if (mshflexReturnDrugs->TextMatrix(1, 0).trimmed().isEmpty()) return false;   // nothing to send
+requests::ReturnSend frmReturn::sendOnScreen() const {
     const session::State& s = session::state();
     requests::ReturnSend send;
     send.hospNum = lblPatInfo[0]->text().trimmed();
@@ -729,8 +766,16 @@ bool frmReturn::SaveReturns() {
     send.station = s.UnitStationID;
     for (int r = 1; r < mshflexReturnDrugs->Rows(); ++r) {
         const auto at = [&](int col) { return mshflexReturnDrugs->TextMatrix(r, col); };
-        send.lines.append({at(0), at(1), at(3), at(4), at(6)});
+        if (at(0).trimmed().isEmpty()) continue;
+        send.lines.append({at(0), at(1), at(3), at(4), at(6), mshflexReturnDrugs->RowData(r)});
     }
+    return send;
+}
+
+bool frmReturn::SaveReturns() {
+    if (m_returnsSent) return true;
+    if (mshflexReturnDrugs->TextMatrix(1, 0).trimmed().isEmpty()) return false;   // nothing to send
+    const requests::ReturnSend send = sendOnScreen();
     try {
         // Number, lines, adjustments and remarks all or nothing; the header
         // changes only after the commit. An earlier try found stored sent the
@@ -746,7 +791,7 @@ bool frmReturn::SaveReturns() {
         ui::MsgBox(e.message(), ui::IconCritical);
         // The refused line's quantity is offered again, selected, for its correction.
         const requests::ReturnLine& line = send.lines.at(e.line);
-        if (const int row = FindReturnRow(line.code, line.chargeSlip); row > 0 && flexMSEntry->isEnabled()) {
+        if (const int row = rowOfLine(line.id); row > 0 && flexMSEntry->isEnabled()) {
             m_entry->moveTo(row, cReturned);
             m_entry->open();
             m_entry->holdRefused();
@@ -762,50 +807,48 @@ bool frmReturn::SaveReturns() {
 
 // The memo's lines are no longer on screen: a memo is fixed once sent (the pharmacy
 // posts it as printed), so a line whose quantity was raised since keeps only the
-// units more, for a memo of its own; a line lowered or removed since stays sent,
-// and the words say where to take it back (the pending requests' revoke).
-session::WindowSave::StoredSince frmReturn::storedSince(const QString& memo, const requests::ReturnSend& sent) {
-    const auto* tried = &sent;
-    if (!tried) return {};
+// units more, a line of its own for a memo of its own; a line lowered or removed
+// since stays sent, and the words say where to take it back (the pending requests'
+// revoke); a reason changed since stays on the memo as sent, and goes with what is
+// left to send.
+session::WindowSave::StoredSince frmReturn::storedSince(const QString& memo, const requests::ReturnSend&) {
+    const requests::ReturnSend nowSent = sendOnScreen();
+    const session::Tried now = triedOf(nowSent);
+    const session::StoredWork& held = m_save->held();
+    const session::Matched m = session::match(held, now);
     QStringList storedNames, left, notSent;
-    QList<bool> onScreen(tried->lines.size(), false);
-    const auto named = [](const QString& code, const text::Quantity& q) {
-        return QStringLiteral("%1 x %2").arg(code.trimmed(), q.toString());
-    };
-    for (const requests::ReturnLine& l : tried->lines) storedNames << named(l.code, l.qtyReturned.value);
-    for (int r = 1; r <= kLines; ++r) {
-        if (!IsReturnRowSendable(r)) continue;
-        const text::Quantity now = text::Quantity::fromDouble(text::Val(cell(r, cReturned)));
-        qsizetype i = 0;
-        while (i < tried->lines.size() && (tried->lines[i].chargeSlip.trimmed() != cell(r, cSlip).trimmed() ||
-                                           tried->lines[i].code.trimmed().compare(cell(r, cCode).trimmed(),
-                                                                                  Qt::CaseInsensitive) != 0))
-            ++i;
-        if (i == tried->lines.size()) {
-            left << named(cell(r, cCode), now);   // added since
+    for (const session::HeldLine& h : held.lines())
+        if (h.record == memo) storedNames << h.line.told;
+    for (const session::MatchedLine& l : m.lines) {
+        if (l.fate == session::LineFate::Removed) {
+            notSent << QStringLiteral("%1, which you removed since").arg(l.held->line.told);
             continue;
         }
-        onScreen[i] = true;
-        const text::Quantity was = tried->lines[i].qtyReturned.value;
-        if (was < now) {
-            const text::Quantity more = now - was;
-            flexMSEntry->setTextMatrix(r, cReturned, more.toString());
+        const requests::ReturnLine& line = nowSent.lines[l.now];
+        const int row = rowOfLine(line.id);
+        const text::Quantity qty = line.qtyReturned.value;
+        if (l.fate == session::LineFate::New) {
+            left << named(line.code, qty);
+            continue;
+        }
+        const text::Quantity was = text::Quantity::fromText(session::valueOf(l.held->line.fields, kQuantityReturned));
+        if (l.fate == session::LineFate::Changed && was < qty) {
+            // The units more: a line of their own, for a memo of their own.
+            const text::Quantity more = qty - was;
+            flexMSEntry->setTextMatrix(row, cReturned, more.toString());
+            flexMSEntry->setRowData(row, session::newLineId());
             try {
-                refreshCredits(cell(r, cSlip), cell(r, cCode), r);
+                refreshCredits(cell(row, cSlip), cell(row, cCode), row);
             } catch (const db::Error&) {
                 // Shown only: the send credits the units from what the stay holds then.
             }
-            left << QStringLiteral("%1 more (%2 in all)").arg(named(cell(r, cCode), more), now.toString());
+            left << QStringLiteral("%1 more (%2 in all)").arg(named(line.code, more), qty.toString());
             continue;
         }
-        if (now < was)
-            notSent << QStringLiteral("%1, which you lowered since to %2").arg(named(cell(r, cCode), was), now.toString());
-        for (int c = 0; c < kCols; ++c) flexMSEntry->setTextMatrix(r, c, QString());
+        if (l.fate == session::LineFate::Changed && qty < was)
+            notSent << QStringLiteral("%1, which you lowered since to %2").arg(l.held->line.told, qty.toString());
+        clearRow(row);
     }
-    for (qsizetype i = 0; i < tried->lines.size(); ++i)
-        if (!onScreen[i])
-            notSent << QStringLiteral("%1, which you removed since")
-                           .arg(named(tried->lines[i].code, tried->lines[i].qtyReturned.value));
     lblPatInfo[6]->setText(QStringLiteral(" ") + ComputeReturnTotal());
     CopySendableReturnRows();
     updateButtons();
@@ -815,6 +858,10 @@ session::WindowSave::StoredSince frmReturn::storedSince(const QString& memo, con
                                      : QStringLiteral(" (%1, are sent: revoke them from the Pending Requests to take them "
                                                       "back)"))
                     .arg(notSent.join(QStringLiteral("; ")));
+    if (!m.headerChanged.isEmpty())
+        said += QStringLiteral(" (%1: it stays on the memo as sent%2)")
+                    .arg(session::changesSaid(held.header(), now.header, m.headerChanged),
+                         left.isEmpty() ? QString() : QStringLiteral("; what is left goes with the new one"));
     return {said, left.join(QStringLiteral(", "))};
 }
 

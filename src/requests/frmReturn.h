@@ -84,6 +84,12 @@ private:
     void updateButtons();
     void CopySendableReturnRows();
     bool SaveReturns();
+    // What a send of the lines now copied for it sends, each line with its identity.
+    requests::ReturnSend sendOnScreen() const;
+    // A line's cells emptied and its identity forgotten.
+    void clearRow(int row);
+    // The entry line of an identity (0: none on screen).
+    int rowOfLine(session::LineId id) const;
     // A send in doubt found stored after the lines were changed since (see session::WindowSave::setStoredSince).
     session::WindowSave::StoredSince storedSince(const QString& memo, const requests::ReturnSend& sent);
     QString cell(int row, int col) const;

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -38,10 +39,12 @@
 #include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/db/Error.h"
 #include "platform/ui/FlexGrid.h"
+#include "patients/frmRegistration.h"
 #include "patients/frmSearchPatient.h"
 #include "platform/ui/MsgBox.h"
 #include "requests/frmPendingList.h"
 #include "requests/frmRequestEntry.h"
+#include "requests/frmReturn.h"
 #include "session/Session.h"
 #include "session/SharedComponents.h"
 #include "session/Tirranel_clshemomain.h"
@@ -184,6 +187,8 @@ struct Drive {
     std::function<void(testsupport::TestDb& db)> prepare = {};
     // What it asks before its access validation (none: nothing).
     std::function<void(ModalAnswers&)> before = {};
+    // What is typed in the access validation besides the codes (a reason), none: nothing.
+    std::function<void(QWidget* validation)> alsoTyped = {};
 };
 
 // A stay picked in the picker of the receivable entries, by its number.
@@ -485,6 +490,61 @@ const std::map<QString, Drive>& drives() {
                       "DoctorID, RecordStatus) values ('00012346', '240102B', 'KS1899', 'HD001', ?, 'OPD', 'D0102', '')",
                       {QDateTime(QDate(2026, 12, 12), QTime(8, 0))});
           }}},
+        // The return of one unit of a medicine issued to the admission the list opens it on.
+        {QStringLiteral("frmReturn"),
+         {"cmdPrintSave", "frmTransaction_UserValidation",
+          [](QWidget* window) {
+              auto* w = static_cast<frmReturn*>(window);
+              ui::FlexGrid* g = w->flexMSEntry;
+              g->setTextMatrix(1, 0, QStringLiteral("K000201"));
+              g->setRow(1);
+              g->setCol(1);
+              g->editor()->setText(QStringLiteral("20005"));
+              w->Pick();
+              g->setCol(4);
+              g->editor()->setText(QStringLiteral("1"));
+              w->Commit();
+              ASSERT_TRUE(w->cmdPrintSave->isEnabled()) << "a line to send";
+          },
+          [](ModalAnswers& a) {
+              a.click(QStringLiteral("The returned items were sent under credit memo"), QStringLiteral("OK"));
+          },
+          [](testsupport::TestDb& db, QWidget*) {
+              const db::Recordset rs = db.query("select count(*) as N, coalesce(sum(Quantity), 0) as Units from "
+                                                "Inventory..tbPharmaCommunication where IdNum = '245001' and "
+                                                "Reason = 'SWEPT RETURN'");
+              return std::pair{int(rs.integer("N")), QString::number(rs.number("Units"))};
+          },
+          // The employee who validates the sweep's saves may post returns.
+          [](testsupport::TestDb& db) {
+              db.exec("update Hemodialysis..tbHemoUserSetting set isAllowReturnPostMedicineSupplies = 1 where EmpID = '1002'");
+          },
+          {},
+          [](QWidget* validation) {
+              testsupport::find<QPlainTextEdit>(validation, "txtRemarks")->setPlainText(QStringLiteral("SWEPT RETURN"));
+          }}},
+        // The registration the list opens for its edit: the address changed, the time given.
+        {QStringLiteral("frmRegistration"),
+         {"vkCmdSave", "frmUserValidation",
+          [](QWidget* window) {
+              auto* w = static_cast<frmRegistration*>(window);
+              w->txtTimeManual->setText(QStringLiteral("08:00"));
+              w->txtHouseStreet->setText(QStringLiteral("7 SWEPT STREET"));
+          },
+          [](ModalAnswers& a) {
+              a.click(QStringLiteral("Successfully registered as Hemodialysis patient."), QStringLiteral("OK"));
+          },
+          [](testsupport::TestDb& db, QWidget*) {
+              return std::pair{
+                  db.scalar("select count(*) from Hemodialysis..tbHemoMaster where HospNum = '00012349'").toInt() +
+                      db.scalar("select count(*) from Hemodialysis..tbHemoMasterHistory where HospNum = '00012349'")
+                          .toInt(),
+                  db.scalar("select HouseStreet from Patient_Data..tbMaster where HospNum = '00012349'").toString()};
+          },
+          {},
+          [](ModalAnswers& a) {
+              a.click(QStringLiteral("Verify the Admission Time of the Patient."), QStringLiteral("Yes"));
+          }}},
         // A slip number some way past the unit's counter, made the next one.
         {QStringLiteral("frmChargeSlipVerification"),
          {"lblExit(1)", nullptr,
@@ -513,13 +573,14 @@ QStringList press(QWidget* window, const Drive& d, const std::function<void()>& 
     ModalAnswers answers(20000);
     if (d.before) d.before(answers);
     if (d.validation)
-        answers.drive(QLatin1String(d.validation), [arm](QWidget* dialog) {
+        answers.drive(QLatin1String(d.validation), [arm, &d](QWidget* dialog) {
             using testsupport::find;
             auto* id = find<QLineEdit>(dialog, "txtUserID");
             testsupport::typeText(id, QStringLiteral("1002"));
             testsupport::pressKey(id, Qt::Key_Return);
             auto* access = find<QLineEdit>(dialog, "txtAccessCode");
             testsupport::typeText(access, QStringLiteral("nurse2"));
+            if (d.alsoTyped) d.alsoTyped(dialog);
             arm();
             testsupport::pressKey(access, Qt::Key_Return);
         });
@@ -584,9 +645,7 @@ TEST(SaveRoadSweep, EveryWindowThatWritesStoresOnceWhenItsAnswerWasLostAndItsBut
     }
     std::cout << "Window | rows before -> after a lost answer and the button again (money) | words\n  "
               << table.join(QStringLiteral("\n  ")).toStdString() << std::endl;
-    if (!notDriven.isEmpty())
-        std::cout << "On the road, driven by their own road tests: " << notDriven.join(QStringLiteral(", ")).toStdString()
-                  << std::endl;
+    EXPECT_TRUE(notDriven.isEmpty()) << "windows that write with no drive: " << notDriven.join(", ").toStdString();
 }
 
 } // namespace saveroadsweep

@@ -6,7 +6,9 @@
 // typed work still there when it did not. And a save and a search that wait on the
 // server (a network gone silent, another workstation's lock): the wait is shown, the
 // program answers, and the nurse may stop it.
+#include <QCheckBox>
 #include <QApplication>
+#include <QDateEdit>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -995,7 +997,8 @@ struct RegistrationOverTheNetwork : SavesOverTheNetwork {
                  storedTold(0);
                  w->txtHouseStreet->setText(QStringLiteral("12 RIVERSIDE"));
              },
-             {}, QStringLiteral("the changes to the house and street, which change that registration"), numbersShown,
+             {}, QStringLiteral("the changes to that registration: the house and street (blank), which you changed to 12 RIVERSIDE"),
+             numbersShown,
              [this, &k] { expectOneOfEach(storedTry(k), "HouseStreet", QStringLiteral("12 RIVERSIDE")); }}};
         // A visit's person is the hospital's: her name is not typed here.
         if (k.newPerson)
@@ -1004,7 +1007,7 @@ struct RegistrationOverTheNetwork : SavesOverTheNetwork {
                                    storedTold(1);
                                    w->txtMiddleName->setText(QStringLiteral("LUNA"));
                                },
-                               {}, QStringLiteral("the changes to the middle name, which change that registration"),
+                               {}, QStringLiteral("the changes to that registration: the middle name (blank), which you changed to LUNA"),
                                numbersShown,
                                [this, &k] { expectOneOfEach(storedTry(k), "MiddleName", QStringLiteral("LUNA")); }});
         return changes;
@@ -1033,6 +1036,172 @@ TEST_F(RegistrationOverTheNetwork, ASaveTakesAFewRoundTrips) {
     }
 }
 
+// Each value the registration's save writes, changed one at a time after a stored
+// try: the next Save finds that try stored and names the one value changed, in the
+// clerk's words; the Save after it writes the value to the stored patient, its answer
+// lost in turn, and the next value's Save finds that one stored. Read back as typed,
+// one person, one visit, one registration.
+TEST_F(RegistrationOverTheNetwork, EachValueChangedAfterAStoredTryIsNamedAndWrittenToThatPatient) {
+    const RegistrationKind& k = kRegistrationKinds[1];
+    current = road(k);
+    saveInDoubt(current, Relay::Cut::AfterCommit);
+    ASSERT_FALSE(HasFailure());
+    const auto text = [this](QLineEdit* frmRegistration::*box, const char* typed) {
+        return [this, box, typed] { (w->*box)->setText(QLatin1String(typed)); };
+    };
+    const auto plain = [this](QPlainTextEdit* frmRegistration::*box, const char* typed) {
+        return [this, box, typed] { (w->*box)->setPlainText(QLatin1String(typed)); };
+    };
+    const auto code = [this](const char* box, const char* typed) {
+        return [this, box, typed] { apptest::typeCode(w, box, QLatin1String(typed)); };
+    };
+    const struct Case {
+        const char* name;   // as the words name it
+        std::function<void()> change;
+        const char* typed;  // as the words show it
+        const char* read;   // the stored value, by hospital number (the person) or dialysis number
+        const char* stored; // as read back
+    } kCases[] = {
+        {"the last name", text(&frmRegistration::txtLastName, "MAGBANUA-CRUZ"), "MAGBANUA-CRUZ",
+         "select LastName from Patient_Data..tbMaster where HospNum = ?", "MAGBANUA-CRUZ"},
+        {"the first name", text(&frmRegistration::txtFirstName, "ROSALIA"), "ROSALIA",
+         "select FirstName from Patient_Data..tbMaster where HospNum = ?", "ROSALIA"},
+        {"the middle name", text(&frmRegistration::txtMiddleName, "LUNA"), "LUNA",
+         "select MiddleName from Patient_Data..tbMaster where HospNum = ?", "LUNA"},
+        {"the sex", [this] { w->optMale->setChecked(true); }, "M",
+         "select Sex from Patient_Data..tbMaster where HospNum = ?", "M"},
+        {"the civil status", [this] { w->cboCivilStatus->setCurrentIndex(2); }, "", 
+         "select CivilStatus from Patient_Data..tbMaster where HospNum = ?", "2"},
+        {"the house and street", text(&frmRegistration::txtHouseStreet, "12 RIVERSIDE"), "12 RIVERSIDE",
+         "select HouseStreet from Patient_Data..tbMaster where HospNum = ?", "12 RIVERSIDE"},
+        {"the barangay", text(&frmRegistration::txtBarangay, "SAN ROQUE"), "SAN ROQUE",
+         "select Barangay from Patient_Data..tbMaster where HospNum = ?", "SAN ROQUE"},
+        {"the zip code", code("txtZipCode", "1410"), "1410",
+         "select ZipCode from Patient_Data..tbMaster where HospNum = ?", "1410"},
+        {"the birth place", text(&frmRegistration::txtBirthPlace, "HILLSIDE"), "HILLSIDE",
+         "select BirthPlace from Patient_Data..tbMaster2 where HospNum = ?", "HILLSIDE"},
+        {"the nationality", code("txtNationalityID", "02"), "02",
+         "select NationalityID from Patient_Data..tbMaster2 where HospNum = ?", "02"},
+        {"the religion", code("txtReligionID", "03"), "03",
+         "select ReligionID from Patient_Data..tbMaster2 where HospNum = ?", "03"},
+        {"the occupation", text(&frmRegistration::txtOccupation, "TEACHER"), "TEACHER",
+         "select Occupation from Patient_Data..tbMaster where HospNum = ?", "TEACHER"},
+        {"the telephone number", text(&frmRegistration::txtTelNum, "5550123"), "5550123",
+         "select Telnum from Patient_Data..tbMaster where HospNum = ?", "5550123"},
+        {"the e-mail", text(&frmRegistration::txtEmail, "rosario@example.org"), "rosario@example.org",
+         "select Email from Patient_Data..tbMaster where HospNum = ?", "rosario@example.org"},
+        {"the PWD ID", text(&frmRegistration::txtPWDID, "PWD-0091"), "PWD-0091",
+         "select PWDID from Patient_Data..tbMaster where HospNum = ?", "PWD-0091"},
+        {"the chief complaint", text(&frmRegistration::txtChiefComplain, "EASY FATIGUE"), "EASY FATIGUE",
+         "select ChiefComplaints from Hemodialysis..tbHemoMaster where HemoNum = ?", "EASY FATIGUE"},
+        {"the history", plain(&frmRegistration::txtHistory, "HYPERTENSIVE 10 YEARS"), "HYPERTENSIVE 10 YEARS",
+         "select History from Hemodialysis..tbHemoMaster where HemoNum = ?", "HYPERTENSIVE 10 YEARS"},
+        {"the physical examination", plain(&frmRegistration::txtPE, "PALE CONJUNCTIVAE"), "PALE CONJUNCTIVAE",
+         "select PE from Hemodialysis..tbHemoMaster where HemoNum = ?", "PALE CONJUNCTIVAE"},
+        {"the diagnosis", plain(&frmRegistration::txtDiagnosis, "CKD STAGE 5"), "CKD STAGE 5",
+         "select Diagnosis from Hemodialysis..tbHemoMaster where HemoNum = ?", "CKD STAGE 5"},
+        {"the medication", plain(&frmRegistration::txtMedication, "EPOETIN ALFA"), "EPOETIN ALFA",
+         "select Medication from Hemodialysis..tbHemoMaster where HemoNum = ?", "EPOETIN ALFA"},
+        {"the PHIC ID", text(&frmRegistration::txtPHICID, "190512345678"), "190512345678",
+         "select PHICID from Hemodialysis..tbHemoMaster where HemoNum = ?", "190512345678"},
+        {"the claimant", [this] { w->chkClaimant->setChecked(!w->chkClaimant->isChecked()); }, "",
+         "select Claimant from Hemodialysis..tbHemoMaster where HemoNum = ?", nullptr},
+        {"the admission time", text(&frmRegistration::txtTimeManual, "10:30"), "10:30",
+         "select AdmDate from Hemodialysis..tbHemoMaster where HemoNum = ?", nullptr},
+        {"the admission date", [this] { w->dtAdmDate->setDate(w->dtAdmDate->date().addDays(-1)); }, "",
+         "select AdmDate from Hemodialysis..tbHemoMaster where HemoNum = ?", nullptr},
+        {"the mobile number", text(&frmRegistration::txtMobile, "09171234567"), "09171234567",
+         "select Cellnum from Patient_Data..tbMaster where HospNum = ?", "09171234567"},
+        {"the doctor", text(&frmRegistration::txtDoctorID, "D0102"), "D0102",
+         "select DoctorID from Hemodialysis..tbHemoMaster where HemoNum = ?", "D0102"},
+        {"the birth date",
+         [this] {
+             w->txtBirthDate->setFocus();
+             w->txtBirthDate->setCursorPosition(0);
+             QTest::keyClicks(w->txtBirthDate, QStringLiteral("07211970"));
+         },
+         "07/21/1970", "select BirthDate from Patient_Data..tbMaster where HospNum = ?", nullptr},
+        {"the PWD ID expiration",
+         [this] {
+             w->txtPWDIDExpiration->setFocus();
+             w->txtPWDIDExpiration->setCursorPosition(0);
+             QTest::keyClicks(w->txtPWDIDExpiration, QStringLiteral("12312030"));
+         },
+         "12/31/2030", "select PWDExpiry from Hemodialysis..tbHemoMaster where HemoNum = ?", nullptr},
+        {"the Medicare type", text(&frmRegistration::txtMedTypeID, "SC"), "SC",
+         "select MedTypeID from Hemodialysis..tbHemoMaster where HemoNum = ?", "SC"},
+        // The plan and its account are one choice: a company's plan takes its account.
+        {"the hospital plan",
+         [this] {
+             testsupport::click(w->optHospPlan[1]);
+             w->txtAccountID->setText(QStringLiteral("HMO-001"));
+         },
+         "Company / HMO", "select AccountType || '/' || AccountNum from Hemodialysis..tbHemoMaster where HemoNum = ?",
+         "H/HMO-001"},
+    };
+    const Stored t = storedTry(k);
+    const QString stored = QStringLiteral("hospital number %1, visit %2, dialysis number %3").arg(t.hospNum, t.idNum, t.hemoNum);
+    QString claimantBefore = db.scalar("select Claimant from Hemodialysis..tbHemoMaster where HemoNum = ?", {t.hemoNum}).toString();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        // Found stored: this value alone is named, as a change of that registration.
+        const QString said = QStringLiteral("Still on screen and not saved yet: the changes to that registration: %1 ")
+                                 .arg(QLatin1String(c.name));
+        const QStringList shown = save(current, [&said](ModalAnswers& a) { a.click(said, QStringLiteral("OK")); });
+        const QString words = shown.filter(said).value(0);
+        EXPECT_TRUE(words.contains(stored)) << words.toStdString();
+        EXPECT_EQ(words.count(QStringLiteral("which you changed to")),
+                  QLatin1String(c.name) == QLatin1String("the hospital plan") ? 2 : 1)
+            << words.toStdString();
+        EXPECT_TRUE(words.contains(QStringLiteral("which you changed to %1").arg(QLatin1String(c.typed)))) << words.toStdString();
+        // Saved as told, its answer lost: stored on that patient all the same.
+        save(current, told(db::outcomeUnknownMessage(), current), [this] {
+            relay().cutAtNextCommit(Relay::Cut::AfterCommit);
+            relay().holdOff();
+        });
+        relay().letIn();
+        const QString key = QString::fromLatin1(c.read).contains(QLatin1String("HemoNum = ?")) ? t.hemoNum : t.hospNum;
+        const QString value = db.scalar(QString::fromLatin1(c.read), {key}).toString();
+        if (c.stored) EXPECT_EQ(value, QLatin1String(c.stored));
+        else if (QLatin1String(c.name) == QLatin1String("the claimant")) EXPECT_NE(value, claimantBefore);
+        else if (QLatin1String(c.name) == QLatin1String("the admission time")) EXPECT_TRUE(value.contains(QLatin1String("10:30"))) << value.toStdString();
+        else if (QLatin1String(c.name) == QLatin1String("the admission date")) EXPECT_TRUE(value.contains(w->dtAdmDate->date().toString(Qt::ISODate))) << value.toStdString();
+        else if (QLatin1String(c.name) == QLatin1String("the birth date")) EXPECT_TRUE(value.startsWith(QLatin1String("1970-07-21"))) << value.toStdString();
+        else EXPECT_TRUE(value.startsWith(QLatin1String("2030-12-31"))) << value.toStdString();
+        expectOneOfEach(t, "HospNum", t.hospNum);
+        if (HasFailure()) return;
+    }
+    // The last one found stored as it was: nothing more to save.
+    save(current, foundStored(current));
+    expectOneOfEach(t, "LastName", QStringLiteral("MAGBANUA-CRUZ"));
+}
+
+// The registration a stored try wrote, revoked on another workstation before the
+// change made since is saved: refused in words, nothing written into it.
+TEST_F(RegistrationOverTheNetwork, AStoredRegistrationRevokedElsewhereIsNotWrittenInto) {
+    const RegistrationKind& k = kRegistrationKinds[1];
+    current = road(k);
+    saveInDoubt(current, Relay::Cut::AfterCommit);
+    ASSERT_FALSE(HasFailure());
+    const Stored t = storedTry(k);
+    w->txtHouseStreet->setText(QStringLiteral("12 RIVERSIDE"));
+    save(current, [](ModalAnswers& a) { a.click(QStringLiteral("which you changed to 12 RIVERSIDE"), QStringLiteral("OK")); });
+    db.exec("update Hemodialysis..tbHemoMaster set OpdStatus = 'R' where HemoNum = ?", {t.hemoNum});
+    const QString refused = QStringLiteral("The registration of dialysis number %1, which your earlier save stored, was "
+                                           "revoked on another workstation since: nothing was saved.")
+                                .arg(t.hemoNum);
+    save(current, [&refused](ModalAnswers& a) {
+        a.click(refused, QStringLiteral("OK"));
+        a.click(kNotRegistered, QStringLiteral("OK"));
+    });
+    EXPECT_FALSE(w->saved());
+    EXPECT_EQ(db.scalar("select OpdStatus from Hemodialysis..tbHemoMaster where HemoNum = ?", {t.hemoNum}).toString(), "R");
+    expectOneOfEach(t, "HouseStreet", QString());
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbHemoMasterHistory where IdNum = ?",
+                        {t.idNum}).toInt(), 0);
+}
+
 // ---------------------------------------------------------------------------
 // A return of one unit of calcium carbonate from the admitted patient 245001's slip
 // K000201, sent with the transaction's validation
@@ -1040,6 +1209,7 @@ TEST_F(RegistrationOverTheNetwork, ASaveTakesAFewRoundTrips) {
 struct ReturnOverTheNetwork : SavesOverTheNetwork {
     std::unique_ptr<frmReturn> w;
     SaveRoad road;
+    QString reason = QStringLiteral("DOSE CHANGED");   // typed at each validation
 
     void SetUp() override {
         SavesOverTheNetwork::SetUp();
@@ -1048,7 +1218,8 @@ struct ReturnOverTheNetwork : SavesOverTheNetwork {
         road.open = [this] {
             // The last case's returns are no longer pending: the units are free to go back again.
             db.exec("delete from Inventory..tbPharmaCommunication where IdNum = '245001' and ItemID in ('20005', '20001') "
-                    "and Reason = 'DOSE CHANGED'");
+                    "and Reason in ('DOSE CHANGED', 'WRONG DOSE')");
+            reason = QStringLiteral("DOSE CHANGED");
             w = std::make_unique<frmReturn>();
             w->setIsCSRMode(false);
             w->setPatientID(QStringLiteral("245001"));
@@ -1060,12 +1231,12 @@ struct ReturnOverTheNetwork : SavesOverTheNetwork {
             typeLine(1, "20005", "1");
         };
         road.press = [this] { QTest::mouseClick(w->cmdPrintSave, Qt::LeftButton); };
-        road.ask = [](ModalAnswers& a, std::function<void()> arm) {
-            a.drive(QStringLiteral("frmTransaction_UserValidation"), [arm](QWidget* dialog) {
+        road.ask = [this](ModalAnswers& a, std::function<void()> arm) {
+            a.drive(QStringLiteral("frmTransaction_UserValidation"), [this, arm](QWidget* dialog) {
                 using testsupport::find;
                 testsupport::typeInto(find<QLineEdit>(dialog, "txtUserID"), QStringLiteral("1001"));
                 testsupport::typeInto(find<QLineEdit>(dialog, "txtAccessCode"), QStringLiteral("nurse1"));
-                find<QPlainTextEdit>(dialog, "txtRemarks")->setPlainText(QStringLiteral("DOSE CHANGED"));
+                find<QPlainTextEdit>(dialog, "txtRemarks")->setPlainText(reason);
                 testsupport::click(find<QPushButton>(dialog, "cmdOK"));
                 arm();
             });
@@ -1130,7 +1301,7 @@ struct ReturnOverTheNetwork : SavesOverTheNetwork {
         const db::Recordset rs = db.query(
             "select CreditMemo, ItemID, Quantity, Amount, (select sum(a.Amount) from Billing..tbBillAdjustInfo a "
             "where a.Refnum = r.CreditMemo and a.ItemID = r.ItemID) from Inventory..tbPharmaCommunication r "
-            "where IdNum = '245001' and Reason = 'DOSE CHANGED' order by PharmaCommID");
+            "where IdNum = '245001' and Reason in ('DOSE CHANGED', 'WRONG DOSE') order by PharmaCommID");
         QStringList lines, memos;
         for (int r = 0; r < rs.RecordCount(); ++r) {
             const QString memo = rs.value(r, 0).toString();
@@ -1179,12 +1350,86 @@ struct ReturnOverTheNetwork : SavesOverTheNetwork {
              },
              {}, QStringLiteral("20001 x 1"), [this] { EXPECT_EQ(onScreen(), QStringList{"20001 x 1"}); },
              [this] { EXPECT_EQ(sent(), (QStringList{"memo 1: 20005 x 1 = 5.00", "memo 2: 20001 x 1 = 350.00"})); }},
+            {"the item typed over on its line: a line of its own, the one sent stays sent and is said so",
+             [this, storedWith] {
+                 storedWith(3, QStringLiteral(" (20005 x 1, which you removed since, is sent: revoke it from the "
+                                              "Pending Requests to take it back)"));
+                 typeLine(1, "20001", "1");
+             },
+             {}, QStringLiteral("20001 x 1"), [this] { EXPECT_EQ(onScreen(), QStringList{"20001 x 1"}); },
+             [this] { EXPECT_EQ(sent(), (QStringList{"memo 1: 20005 x 1 = 5.00", "memo 2: 20001 x 1 = 350.00"})); }},
+            // The reason is typed at the validation: changed there, it is named, and stays on the memo as sent.
+            {"the reason changed: named, it stays on the memo as sent",
+             [this, storedWith] {
+                 storedWith(4, QStringLiteral(" (the reason DOSE CHANGED, which you changed to WRONG DOSE: it stays on "
+                                              "the memo as sent)"));
+                 reason = QStringLiteral("WRONG DOSE");
+             },
+             {}, QString(), [this] { EXPECT_EQ(onScreen(), QStringList{}); },
+             [this] {
+                 EXPECT_EQ(sent(), QStringList{"memo 1: 20005 x 1 = 5.00"});
+                 EXPECT_EQ(db.scalar("select count(*) from Inventory..tbPharmaCommunication where IdNum = '245001' and "
+                                     "Reason = 'WRONG DOSE'").toInt(), 0);
+             }},
+            {"a quantity raised and the reason changed: the units more go with the new reason, the memo keeps its own",
+             [this, storedWith] {
+                 storedWith(5, QStringLiteral(" (the reason DOSE CHANGED, which you changed to WRONG DOSE: it stays on "
+                                              "the memo as sent; what is left goes with the new one)"));
+                 reason = QStringLiteral("WRONG DOSE");
+                 ui::FlexGrid* g = w->flexMSEntry;
+                 g->setRow(1);
+                 g->setCol(4);
+                 g->editor()->setText(QStringLiteral("2"));
+                 w->Commit();
+             },
+             {}, QStringLiteral("20005 x 1 more (2 in all)"), [this] { EXPECT_EQ(onScreen(), QStringList{"20005 x 1"}); },
+             [this] {
+                 EXPECT_EQ(sent(), (QStringList{"memo 1: 20005 x 1 = 5.00", "memo 2: 20005 x 1 = 5.00"}));
+                 EXPECT_EQ(db.scalar("select count(*) from Inventory..tbPharmaCommunication where IdNum = '245001' and "
+                                     "Reason = 'WRONG DOSE'").toInt(), 1);
+             }},
         };
     }
 };
 
 TEST_F(ReturnOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverComesBetween) {
     everyScenario(road);
+}
+
+// A quantity raised after a lost answer, and raised again after the send of its units
+// more lost its answer too: each memo holds what each send sent, 4 units in all as typed.
+TEST_F(ReturnOverTheNetwork, AQuantityRaisedTwiceWithASecondLostAnswerBetweenIsSentOnceInAll) {
+    saveInDoubt(road, Relay::Cut::AfterCommit);
+    ASSERT_FALSE(HasFailure());
+    const auto raiseTo = [this](const char* quantity) {
+        ui::FlexGrid* g = w->flexMSEntry;
+        g->setRow(1);
+        g->setCol(4);
+        g->editor()->setText(QLatin1String(quantity));
+        w->Commit();
+    };
+    raiseTo("3");
+    const QString memo1 = lastMemo();
+    const QString first = db::earlierSaveStoredSplitMessage(QStringLiteral("credit memo %1: 20005 x 1").arg(memo1),
+                                                            QStringLiteral("20005 x 2 more (3 in all)"));
+    EXPECT_TRUE(save(road, [&first](ModalAnswers& a) { a.click(first, QStringLiteral("OK")); }).contains(first));
+    EXPECT_EQ(onScreen(), QStringList{"20005 x 2"});
+    // The units more sent, the answer lost again; then 3 typed over the 2 left.
+    save(road, told(db::outcomeUnknownMessage(), road), [this] {
+        relay().cutAtNextCommit(Relay::Cut::AfterCommit);
+        relay().holdOff();
+    });
+    relay().letIn();
+    raiseTo("3");
+    const QString memo2 = lastMemo();
+    EXPECT_NE(memo2, memo1);
+    const QString second = db::earlierSaveStoredSplitMessage(QStringLiteral("credit memo %1: 20005 x 2").arg(memo2),
+                                                             QStringLiteral("20005 x 1 more (3 in all)"));
+    EXPECT_TRUE(save(road, [&second](ModalAnswers& a) { a.click(second, QStringLiteral("OK")); }).contains(second));
+    EXPECT_EQ(onScreen(), QStringList{"20005 x 1"});
+    save(road, road.tellSaved);
+    road.expectSaved();
+    EXPECT_EQ(sent(), (QStringList{"memo 1: 20005 x 1 = 5.00", "memo 2: 20005 x 2 = 10.00", "memo 3: 20005 x 1 = 5.00"}));
 }
 
 // In order: the validation, with the validated user's rights; the stay's reads with
