@@ -128,11 +128,16 @@ DischargeSaved changeDischarge(db::Connection& c, const DischargePatient& patien
     // The values as the procedure takes them: the discharge time follows the stay (and its registration's number).
     const qsizetype at = values.size() >= 12 ? 4 : 3;
     const auto text = [at](const QVariantList& v, int offset) { return v.value(at + offset).toString().trimmed(); };
+    // Compared as texts: an empty value is an empty text, never Null.
+    const auto compared = [&text](const QVariantList& v, int offset) {
+        const QString t = text(v, offset);
+        return t.isNull() ? QStringLiteral("") : t;
+    };
     // Changed or revoked elsewhere since the stored save: refused in words, never written over.
     const int changed = c.exec(kChangeDischarge, {values.value(at), text(values, 1), text(values, 2), text(values, 3),
                                                   text(values, 4), values.value(at + 5), values.value(at + 6),
-                                                  values.value(at + 7), patient.IdNum, patient.HospNum, text(was, 2),
-                                                  text(was, 3), text(was, 4), text(was, 5), text(was, 6)});
+                                                  values.value(at + 7), patient.IdNum, patient.HospNum, compared(was, 2),
+                                                  compared(was, 3), compared(was, 4), compared(was, 5), compared(was, 6)});
     if (changed == 0)
         throw session::ChangedElsewhere(QStringLiteral("The discharge of %1").arg(patient.IdNum.trimmed()));
     c.noteSaveReference(patient.IdNum.trimmed());

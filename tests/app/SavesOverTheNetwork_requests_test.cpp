@@ -329,11 +329,14 @@ struct DischargeOverTheNetwork : SavesOverTheNetwork {
         road.changes = {
             {"the remarks changed: that discharge is changed, never a second",
              change(0, [this] { w->txtRemarks->setText(QStringLiteral("HOME WITH DAUGHTER")); }), {},
-             QStringLiteral("the changes to the remarks, which change that discharge"), stillOnScreen,
+             QStringLiteral("the remarks HOME WITH FAMILY, which you changed to HOME WITH DAUGHTER, which Save changes "
+                            "on that discharge"),
+             stillOnScreen,
              [this] { expectOneDischarge("DischargeRemarks", QStringLiteral("HOME WITH DAUGHTER")); }},
             {"the result changed: that discharge is changed, never a second",
              change(1, [this] { w->cmbResult->setCurrentIndex(w->cmbResult->findText(QStringLiteral("Improved"))); }), {},
-             QStringLiteral("the changes to the result, which change that discharge"), stillOnScreen,
+             QStringLiteral("the result Recovered, which you changed to Improved, which Save changes on that discharge"),
+             stillOnScreen,
              [this] { expectOneDischarge("ResultID", QStringLiteral("2")); }},
         };
     }
@@ -430,9 +433,12 @@ struct UserSettingOverTheNetwork : SavesOverTheNetwork {
                  reportsAtTheTry = w->chkReports->isChecked();
                  QTest::mouseClick(w->chkPh, Qt::LeftButton);
                  pharmacyTyped = w->chkPh->isChecked();
+                 const auto said = [](bool ticked) { return ticked ? QStringLiteral("ticked") : QStringLiteral("not ticked"); };
+                 road.changes[0].left = QStringLiteral("the box %1 %2, which you changed to %3, which Save changes on "
+                                                       "those rights")
+                                            .arg(w->chkPh->text().remove('&'), said(!pharmacyTyped), said(pharmacyTyped));
              },
-             QStringLiteral("the rights of employee 1003"),
-             QStringLiteral("the boxes changed since (Pharmacy Request), which change those rights"),
+             QStringLiteral("the rights of employee 1003"), QString(),
              [this] {
                  ASSERT_TRUE(w);
                  EXPECT_EQ(w->txtEmpID->text(), "1003");

@@ -158,8 +158,14 @@ struct WorkspaceSavesOverTheNetwork : SavesOverTheNetwork {
                       1);
         };
         r.changes = {
-            {"the brief history changed", [this] { typeOver(ws->txtBriefHistory, typed("ON DIALYSIS SINCE")); }, stored,
-             QStringLiteral("your changes to its brief history, which replace that profile"),
+            {"the brief history changed",
+             [this] {
+                 typeOver(ws->txtBriefHistory, typed("ON DIALYSIS SINCE"));
+                 road.changes[0].left = QStringLiteral("the brief history %1, which you changed to %2, which Save changes "
+                                                       "on that profile")
+                                            .arg(typed("ON DIALYSIS FOR"), typed("ON DIALYSIS SINCE"));
+             },
+             stored, QString(),
              [this, profileIs] {
                  EXPECT_EQ(ws->txtBriefHistory->toPlainText(), typed("ON DIALYSIS SINCE"));
                  EXPECT_TRUE(ws->Frame7->isEnabled()) << "still open for editing";
@@ -171,10 +177,16 @@ struct WorkspaceSavesOverTheNetwork : SavesOverTheNetwork {
              }},
             {"the brief history and the skin changed",
              [this] {
+                 const QString skinWas = ws->txtSkin->toPlainText().trimmed();
                  typeOver(ws->txtBriefHistory, typed("ON DIALYSIS SINCE"));
                  typeOver(ws->txtSkin, typed("DRY"));
+                 road.changes[1].left =
+                     QStringLiteral("the brief history %1, which you changed to %2; the skin %3, which you changed to %4, "
+                                    "which Save changes on that profile")
+                         .arg(typed("ON DIALYSIS FOR"), typed("ON DIALYSIS SINCE"),
+                              skinWas.isEmpty() ? QStringLiteral("(blank)") : skinWas, typed("DRY"));
              },
-             stored, QStringLiteral("your changes to its brief history, skin, which replace that profile"),
+             stored, QString(),
              [this] { EXPECT_EQ(ws->txtSkin->toPlainText(), typed("DRY")); },
              [this, profileIs] { profileIs(typed("ON DIALYSIS SINCE"), typed("DRY")); }},
         };
@@ -225,8 +237,14 @@ struct WorkspaceSavesOverTheNetwork : SavesOverTheNetwork {
                       1);
         };
         r.changes = {
-            {"the medicine changed", [this] { typeInSummary(1, 2, typed("RENALVIT")); }, stored,
-             QStringLiteral("your changes to line 1, which replace that summary"),
+            {"the medicine changed",
+             [this] {
+                 typeInSummary(1, 2, typed("RENALVIT"));
+                 road.changes[0].left = QStringLiteral("line 1 (%1): the medicine %2, which you changed to %1, which Save "
+                                                       "changes on that summary")
+                                            .arg(typed("RENALVIT"), typed("RENAL"));
+             },
+             stored, QString(),
              [this, summaryHolds] {
                  EXPECT_EQ(ws->flxSummary->TextMatrix(1, 2), typed("RENALVIT"));
                  summaryHolds(typed("RENAL"), ws->flxSummary->TextMatrix(2, 4));
@@ -235,8 +253,16 @@ struct WorkspaceSavesOverTheNetwork : SavesOverTheNetwork {
                  summaryHolds(typed("RENALVIT"), ws->flxSummary->TextMatrix(2, 4));
                  EXPECT_TRUE(printed.contains(typed("RENALVIT"))) << printed.toStdString();
              }},
-            {"the dosage of the other line changed", [this] { typeInSummary(2, 4, typed("3,000 UNITS")); }, stored,
-             QStringLiteral("your changes to line 2, which replace that summary"),
+            {"the dosage of the other line changed",
+             [this] {
+                 const QString was = ws->flxSummary->TextMatrix(2, 4).trimmed();
+                 typeInSummary(2, 4, typed("3,000 UNITS"));
+                 road.changes[1].left = QStringLiteral("line 2 (%1): the dosage %2, which you changed to %3, which Save "
+                                                       "changes on that summary")
+                                            .arg(ws->flxSummary->TextMatrix(2, 2).trimmed(),
+                                                 was.isEmpty() ? QStringLiteral("(blank)") : was, typed("3,000 UNITS"));
+             },
+             stored, QString(),
              [this] { EXPECT_EQ(ws->flxSummary->TextMatrix(2, 4), typed("3,000 UNITS")); },
              [this, summaryHolds] { summaryHolds(typed("RENAL"), typed("3,000 UNITS")); }},
         };
@@ -548,9 +574,14 @@ struct WorkspaceSavesOverTheNetwork : SavesOverTheNetwork {
                       remarks);
         };
         r.changes = {
-            {"the remarks changed", [this] { typeOver(orderWindow->txtRemarks, typed("FOR HOME CARE AND REST")); },
-             QStringLiteral("the discharge order of visit 240103B"),
-             QStringLiteral("your changes to its remarks, which change that order"),
+            {"the remarks changed",
+             [this] {
+                 typeOver(orderWindow->txtRemarks, typed("FOR HOME CARE AND REST"));
+                 road.changes[0].left = QStringLiteral("the remarks %1, which you changed to %2, which Save changes on "
+                                                       "that order")
+                                            .arg(typed("FOR HOME CARE"), typed("FOR HOME CARE AND REST"));
+             },
+             QStringLiteral("the discharge order of visit 240103B"), QString(),
              [this, orderHolds] {
                  EXPECT_TRUE(orderWindow->isVisible());
                  orderHolds(typed("FOR HOME CARE"));
