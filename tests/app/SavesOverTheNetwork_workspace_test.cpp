@@ -26,6 +26,7 @@
 #include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/reporting/PagedReport.h"
 #include "platform/reporting/ReportViewer.h"
+#include "platform/text/TypedEntry.h"
 #include "platform/ui/FlexGrid.h"
 #include "reports/frmReportviewer.h"
 #include "support/WidgetDriver.h"
@@ -711,6 +712,259 @@ TEST_F(WorkspaceSavesOverTheNetwork, ADietOrderChangedOrRemovedElsewhereSinceItW
 TEST_F(WorkspaceSavesOverTheNetwork, DischargeOrder) {
     road = dischargeOrder();
     everyScenario(road);
+}
+
+} // namespace workspacesaves
+
+namespace workspacesaves {
+
+using saveroads::ValueChange;
+
+// The captions of the ticked boxes, in the boxes' order, as the profile names a list.
+QString tickedCaptions(const QList<QCheckBox*>& boxes) {
+    QStringList out;
+    for (const QCheckBox* b : boxes)
+        if (b->isChecked()) out << b->text();
+    return out.join(QStringLiteral(", "));
+}
+// The list changed by one box: the first ticked one taken off, else the first ticked.
+void toggleOne(const QList<QCheckBox*>& boxes) {
+    QCheckBox* box = boxes.front();
+    for (QCheckBox* b : boxes)
+        if (b->isChecked()) {
+            box = b;
+            break;
+        }
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Space);
+}
+
+struct ProfileValues : WorkspaceSavesOverTheNetwork {
+    QString profileColumn(const char* column) {
+        return db.scalar(QStringLiteral("select %1 from Station..tbNurseProfile where HospNum = ? and IDNum = ?")
+                             .arg(QLatin1String(column)),
+                         {kVisit.hospNum, kVisit.idNum})
+            .toString();
+    }
+    QString allergyColumn(const char* column) {
+        return db.scalar(QStringLiteral("select %1 from Patient_Data..tbMasterAllergies where HospNum = ?")
+                             .arg(QLatin1String(column)),
+                         {kVisit.hospNum})
+            .toString();
+    }
+    // The stored codes of a list, as the captions of their boxes.
+    QString storedCaptions(const QList<QCheckBox*>& boxes, const QStringList& codes, const QStringList& stored) {
+        QStringList out;
+        for (const QString& code : stored)
+            if (const qsizetype i = codes.indexOf(code.trimmed()); i >= 0) out << boxes[i]->text();
+        return out.join(QStringLiteral(", "));
+    }
+    void oneProfile() {
+        EXPECT_EQ(db.scalar("select count(*) from Station..tbNurseProfile where HospNum = ? and IDNum = ?",
+                            {kVisit.hospNum, kVisit.idNum})
+                      .toInt(),
+                  1)
+            << "the stay's one profile, changed";
+    }
+    QList<QCheckBox*> boxes(QCheckBox* const* first, int count) { return QList<QCheckBox*>(first, first + count); }
+    QStringList numbered(int count) {
+        QStringList out;
+        for (int i = 1; i <= count; ++i) out << QString::number(i);
+        return out;
+    }
+    QStringList columns(const char* prefix, int count) {
+        QStringList out;
+        for (int i = 1; i <= count; ++i) out << QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i);
+        return out;
+    }
+    QStringList stored(const QStringList& cols, bool allergy) {
+        QStringList out;
+        for (const QString& c : cols) out << (allergy ? allergyColumn(c.toLatin1()) : profileColumn(c.toLatin1()));
+        return out;
+    }
+
+    // Every box of the profile that the nurse can change, one value changed at a time.
+    void everyValue() {
+        road = profile();
+        road.changes.clear();
+        const QString stored = QStringLiteral("the nursing profile of visit 240102B");
+        const QString on = QStringLiteral("that profile");
+        const struct {
+            const char* name;
+            QPlainTextEdit* frmFinal::*box;
+            const char* column;
+            bool allergyRow;
+        } kNotes[] = {
+            {"the brief history", &frmFinal::txtBriefHistory, "briefhistory", false},
+            {"the skin", &frmFinal::txtSkin, "PEskin", false},
+            {"the head and neck", &frmFinal::txtHeadNeck, "PEheadneck", false},
+            {"the thorax", &frmFinal::txtThorax, "PEthorax", false},
+            {"the abdomen", &frmFinal::txtAbdomen, "PEabdomen", false},
+            {"the extremities", &frmFinal::txtExtremeties, "PEextremeties", false},
+            {"the lymph nodes", &frmFinal::txtLympNodes, "PElympnodes", false},
+            {"the genitalia", &frmFinal::txtGenitalia, "PEgenitalia", false},
+            {"the rectal", &frmFinal::txtRectal, "PErectal", false},
+            {"the neurological", &frmFinal::txtNeurological, "PEneurological", false},
+            {"the other family illnesses", &frmFinal::txtFMOthers, "FMOthers", false},
+            {"the other allergies", &frmFinal::txtAllergyOthers, "Others", true},
+        };
+        for (const auto& k : kNotes)
+            saveroads::addValueChange(
+                road, stored, on,
+                {k.name, [this, k] { return (ws->*k.box)->toPlainText(); },
+                 [this, k] { typeOver(ws->*k.box, typed("CHANGED")); },
+                 [this, k] { return k.allergyRow ? allergyColumn(k.column) : profileColumn(k.column); }},
+                [this] { oneProfile(); });
+        const QStringList allergyCodes{"F1", "F2", "F3", "F4", "F5", "F6", "F7", "M1", "M2", "M3", "O1", "O2"};
+        const struct {
+            const char* name;
+            std::function<QList<QCheckBox*>()> boxes;
+            QStringList codes, columns;
+            bool allergyRow;
+        } kLists[] = {
+            {"the allergies", [this] { return boxes(ws->chkAllergy, 12); }, allergyCodes, columns("AllergyID", 5), true},
+            {"the past history", [this] { return boxes(ws->chkPh, 18); }, numbered(18), columns("PH", 4), false},
+            {"the personal and social history", [this] { return boxes(ws->chkPSH, 3); }, numbered(3), columns("PSH", 3),
+             false},
+            {"the family history", [this] { return boxes(ws->chkFH, 8); }, numbered(8), columns("FH", 4), false},
+        };
+        for (const auto& k : kLists)
+            saveroads::addValueChange(
+                road, stored, on,
+                {k.name, [k] { return tickedCaptions(k.boxes()); }, [k] { toggleOne(k.boxes()); },
+                 [this, k] { return storedCaptions(k.boxes(), k.codes, this->stored(k.columns, k.allergyRow)); }},
+                [this] { oneProfile(); });
+    }
+};
+
+// Every value of the profile changed alone after a stored save: named as it was and
+// as typed, made on the stay's one profile by the next Save, and read back as typed.
+// (The other findings are sent as the stay's profile holds them: no box shows them.)
+TEST_F(ProfileValues, EachValueChangedAloneIsNamedAndChangedOnTheStoredProfile) {
+    everyValue();
+    ASSERT_EQ(road.changes.size(), 16u);
+    changedSinceEach(road);
+}
+
+// Every value of a line of the summary that the nurse can change, on its second
+// line, one at a time: named on its line, changed on the stay's one summary, read
+// back as typed. (The quantity is the one issued: the list gives it and no cell takes it.)
+TEST_F(WorkspaceSavesOverTheNetwork, EachValueOfASummaryLineChangedAloneIsNamedAndChangedOnTheStoredSummary) {
+    road = summary();
+    road.changes.clear();
+    const struct {
+        const char* name;
+        int col;
+        const char* column;
+        const char* typed;
+    } kValues[] = {
+        {"the medicine", 2, "Medicine", "EPOETIN"},
+        {"the dosage", 4, "Dosage", "4,000 UNITS"},
+        {"the frequency", 5, "Frequency", "TWICE A WEEK"},
+        {"the remarks", 6, "Remarks", "AFTER DIALYSIS"},
+    };
+    for (const auto& k : kValues)
+        saveroads::addValueChange(
+            road, QStringLiteral("the summary of medicines of visit 240101B"), QStringLiteral("that summary"),
+            {k.name, [this, k] { return ws->flxSummary->TextMatrix(2, k.col); },
+             [this, k] { typeInSummary(2, k.col, typed(k.typed)); },
+             [this, k] {
+                 return db.scalar(QStringLiteral("select %1 from Hemodialysis..tbhemosummarymeds where IdNum = ? and "
+                                                 "RowNumber = 2")
+                                      .arg(QLatin1String(k.column)),
+                                  {kSummaryVisit.idNum})
+                     .toString();
+             },
+             [this] { return QStringLiteral("line 2 (%1): ").arg(ws->flxSummary->TextMatrix(2, 2).trimmed()); }},
+            [this] {
+                EXPECT_EQ(summaryLines(), 2) << "the stay's summary, once";
+                EXPECT_EQ(db.scalar("select Medicine from Hemodialysis..tbhemosummarymeds where IdNum = ? and "
+                                    "RowNumber = 1",
+                                    {kSummaryVisit.idNum})
+                              .toString(),
+                          typed("RENAL"))
+                    << "the other line as typed";
+            });
+    changedSinceEach(road);
+}
+
+// Every box of the discharge order changed alone after a stored send: named as it
+// was and as typed, changed on the stay's one order by the next send, read back.
+TEST_F(WorkspaceSavesOverTheNetwork, EachValueOfTheDischargeOrderChangedAloneIsNamedAndChangedOnTheStoredOrder) {
+    road = dischargeOrder();
+    road.changes.clear();
+    const QLocale c = QLocale::c();
+    // As the order names a date and its time: to the minute.
+    const auto at = [c](const QLineEdit* date, const QLineEdit* time) {
+        return QStringLiteral("%1 %2").arg(date->text(),
+                                           c.toString(text::readTypedTime(time->text()), QStringLiteral("hh:mm AP")));
+    };
+    const auto storedAt = [this, c](const char* column) {
+        const QDateTime t =
+            db.scalar(QStringLiteral("select %1 from Hemodialysis..tbKidneyDischargeNotice where IdNum = ?")
+                          .arg(QLatin1String(column)),
+                      {kOrderVisit.idNum})
+                .toDateTime();
+        return c.toString(t, QStringLiteral("MM/dd/yyyy hh:mm AP"));
+    };
+    const auto storedText = [this](const char* column) {
+        return db.scalar(QStringLiteral("select %1 from Hemodialysis..tbKidneyDischargeNotice where IdNum = ?")
+                             .arg(QLatin1String(column)),
+                         {kOrderVisit.idNum})
+            .toString();
+    };
+    // A date typed over as the nurse types it: the box's digits replaced.
+    const auto typeDate = [](QLineEdit* box, const QDate& d) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, d.toString(QStringLiteral("MMddyyyy")));
+    };
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    const QList<ValueChange> kValues = {
+        {"the ordered date", [this, at] { return at(orderWindow->dtpOrder, orderWindow->dtpOrderTime); },
+         [this, typeDate, yesterday] { typeDate(orderWindow->dtpOrder, yesterday); },
+         [storedAt] { return storedAt("OrderedDate"); }},
+        {"the ordered date", [this, at] { return at(orderWindow->dtpOrder, orderWindow->dtpOrderTime); },
+         [this] { typeOver(orderWindow->dtpOrderTime, QStringLiteral("06:15 AM")); },
+         [storedAt] { return storedAt("OrderedDate"); }},
+        {"the bill up to date", [this] { return orderWindow->dtpBill->text(); },
+         [this, typeDate] { typeDate(orderWindow->dtpBill, QDate::currentDate().addDays(2)); },
+         [this] {
+             return db.scalar("select BillUpTo from Hemodialysis..tbKidneyDischargeNotice where IdNum = ?",
+                              {kOrderVisit.idNum})
+                 .toDate()
+                 .toString(QStringLiteral("MM/dd/yyyy"));
+         }},
+        {"the operation date", [this, at] { return at(orderWindow->dtpOperation, orderWindow->dtpOperTime); },
+         [this, typeDate, yesterday] { typeDate(orderWindow->dtpOperation, yesterday.addDays(-1)); },
+         [storedAt] { return storedAt("OperationDate"); }},
+        {"the operation date", [this, at] { return at(orderWindow->dtpOperation, orderWindow->dtpOperTime); },
+         [this] { typeOver(orderWindow->dtpOperTime, QStringLiteral("07:45 AM")); },
+         [storedAt] { return storedAt("OperationDate"); }},
+        {"the medical diagnosis", [this] { return orderWindow->txtMedDiagnosis->toPlainText(); },
+         [this] { typeOver(orderWindow->txtMedDiagnosis, typed("CKD STAGE 5")); },
+         [storedText] { return storedText("FinalDiagnosis"); }},
+        {"the operation procedure", [this] { return orderWindow->txtOperation->toPlainText(); },
+         [this] { typeOver(orderWindow->txtOperation, typed("AV FISTULA")); },
+         [storedText] { return storedText("Procedures"); }},
+        {"the medical fees", [this] { return orderWindow->txtMedicalFees->toPlainText(); },
+         [this] { typeOver(orderWindow->txtMedicalFees, typed("DR. REYES 5,000")); },
+         [storedText] { return storedText("MedicalFees"); }},
+        {"the remarks", [this] { return orderWindow->txtRemarks->toPlainText(); },
+         [this] { typeOver(orderWindow->txtRemarks, typed("FOR HOME CARE AND REST")); },
+         [storedText] { return storedText("Remarks"); }},
+    };
+    for (const ValueChange& v : kValues)
+        saveroads::addValueChange(road, QStringLiteral("the discharge order of visit 240103B"), QStringLiteral("that order"),
+                                  v, [this] {
+                                      EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbKidneyDischargeNotice "
+                                                          "where IdNum = ?",
+                                                          {kOrderVisit.idNum})
+                                                    .toInt(),
+                                                1)
+                                          << "the stay's one order";
+                                  });
+    changedSinceEach(road);
 }
 
 } // namespace workspacesaves
