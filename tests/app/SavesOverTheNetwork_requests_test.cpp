@@ -4,9 +4,12 @@
 // back (stored once, or not at all), and the window is looked at and listened to.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -366,6 +369,104 @@ TEST_F(DischargeOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateve
     everyScenario(road);
 }
 
+// Every value of the discharge the nurse can change, changed alone after a stored
+// save: named as it was and as chosen, changed on the stay's one discharge by the
+// next Save, read back. (The transfer is sent as the window holds it: no box takes it.)
+TEST_F(DischargeOverTheNetwork, EachValueChangedAloneIsNamedAndChangedOnTheStoredDischarge) {
+    const QLocale c = QLocale::c();
+    const auto when = [c](const QDateTime& t) { return c.toString(t, QStringLiteral("MM/dd/yyyy hh:mm AP")); };
+    const auto stored = [this](const char* column) {
+        return db.scalar(QStringLiteral("select %1 from Hemodialysis..tbHemoMaster where IdNum = ?").arg(QLatin1String(column)),
+                         {stay()});
+    };
+    const auto named = [this, stored](const char* table, const char* key, const char* name, const char* column) {
+        return db.scalar(QStringLiteral("select %1 from Patient_Data..%2 where %3 = ?")
+                             .arg(QLatin1String(name), QLatin1String(table), QLatin1String(key)),
+                         {stored(column).toString().trimmed()})
+            .toString();
+    };
+    const auto oneDischarge = [this] {
+        EXPECT_EQ(db.scalar("select count(*) from Clinical_Area..tbUserLogs where Remarks = ?",
+                            {QStringLiteral("Discharge Patient : ") + stay()})
+                      .toInt(),
+                  1)
+            << "discharged once, changed since";
+    };
+    const auto choose = [](QComboBox* box, const char* text) { box->setCurrentIndex(box->findText(QLatin1String(text))); };
+    const auto dischargedAt = [this, when] { return when(QDateTime(w->dtpDCR[0]->date(), w->dtpDCR[1]->time())); };
+    road.changes.clear();
+    const QList<saveroads::ValueChange> kValues = {
+        {"the discharge date and time", dischargedAt,
+         [this] { w->dtpDCR[0]->setDate(w->dtpDCR[0]->date().addDays(-1)); },
+         [stored, when] { return when(stored("DcrDate").toDateTime()); }},
+        {"the discharge date and time", dischargedAt, [this] { w->dtpDCR[1]->setTime(QTime(0, 1)); },
+         [stored, when] { return when(stored("DcrDate").toDateTime()); }},
+        {"the result", [this] { return w->cmbResult->currentText(); }, [this, choose] { choose(w->cmbResult, "Improved"); },
+         [named] { return named("tbAdmResult", "ResultID", "Result", "ResultID"); }},
+        {"the disposition", [this] { return w->cmbDisposition->currentText(); },
+         [this, choose] { choose(w->cmbDisposition, "Absconded"); },
+         [named] { return named("tbAdmDisposition", "DispositionID", "Disposition", "DispositionID"); }},
+        {"the manner of discharge",
+         [this] {
+             for (QRadioButton* b : w->OptMDischarge)
+                 if (b->isChecked()) return b->text();
+             return QString();
+         },
+         [this] {
+             w->OptMDischarge[3]->setFocus();
+             QTest::keyClick(w->OptMDischarge[3], Qt::Key_Space);
+         },
+         [this, stored] {
+             const int manner = stored("MannerOfDischarge").toString().toInt();
+             return manner >= 1 && manner <= 6 ? w->OptMDischarge[size_t(manner - 1)]->text() : QString();
+         }},
+        {"the remarks", [this] { return w->txtRemarks->text(); },
+         [this] {
+             w->txtRemarks->setFocus();
+             w->txtRemarks->selectAll();
+             QTest::keyClicks(w->txtRemarks, QStringLiteral("HOME WITH DAUGHTER"));
+         },
+         [stored] { return stored("DischargeRemarks").toString(); }},
+    };
+    for (const saveroads::ValueChange& v : kValues)
+        saveroads::addValueChange(road, QStringLiteral("the discharge of %1").arg(QStringLiteral("7710xxB")),
+                                  QStringLiteral("that discharge"), v, oneDischarge);
+    // The stay named as each case opens it.
+    for (SaveRoad::Change& change : road.changes) {
+        const auto make = change.make;
+        change.make = [this, make, &change] {
+            change.stored = QStringLiteral("the discharge of %1").arg(stay());
+            make();
+        };
+    }
+    changedSinceEach(road);
+
+    // A patient who died: the time of death changed alone.
+    SaveRoad died = road;
+    died.open = [this, open = road.open, choose] {
+        open();
+        choose(w->cmbResult, "Died");
+        ASSERT_FALSE(w->Frame7->isHidden()) << "the expired details show";
+    };
+    died.expectTyped = [this] {
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->cmbResult->currentText(), "Died");
+    };
+    died.changes.clear();
+    saveroads::addValueChange(
+        died, QString(), QStringLiteral("that discharge"),
+        {"the date and time of death", [this, when] { return when(QDateTime(w->dtpDOD->date(), w->dtpTOD->time())); },
+         [this] { w->dtpTOD->setTime(QTime(5, 30)); }, [stored, when] { return when(stored("DeathDate").toDateTime()); }},
+        oneDischarge);
+    const auto make = died.changes[0].make;
+    died.changes[0].make = [this, make, &died] {
+        died.changes[0].stored = QStringLiteral("the discharge of %1").arg(stay());
+        make();
+    };
+    changedSinceEach(died);
+}
+
 // From the button: the stay's pending requests with the registration, the
 // validation, the validated nurse's rights, the save (the stay's checks with its
 // writes, the commit) and the patient list read again.
@@ -463,6 +564,57 @@ struct UserSettingOverTheNetwork : SavesOverTheNetwork {
 
 TEST_F(UserSettingOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverComesBetween) {
     everyScenario(road);
+}
+
+// Every box of the rights changed alone after a stored save: named as it was and as
+// ticked, changed on the employee's one row by the next Save, read back.
+TEST_F(UserSettingOverTheNetwork, EachBoxChangedAloneIsNamedAndChangedOnTheStoredRights) {
+    const struct {
+        QCheckBox* frmUserSetting::*box;
+        const char* column;
+    } kBoxes[] = {
+        {&frmUserSetting::chkRegister, "isRegister"},
+        {&frmUserSetting::chkCashAssessment, "isCashAssessment"},
+        {&frmUserSetting::chkNurseActivity, "isNurseActivity"},
+        {&frmUserSetting::chkPostCharge, "isPostCharge"},
+        {&frmUserSetting::chkCsr, "isCSRReqeust"},
+        {&frmUserSetting::chkPh, "isPHRequest"},
+        {&frmUserSetting::chkMaintenance, "isMaintenance"},
+        {&frmUserSetting::chkReports, "isReports"},
+        {&frmUserSetting::chkReceivable, "isReceivableEntry"},
+        {&frmUserSetting::chkRevokeRegister, "isRevokeRegister"},
+        {&frmUserSetting::chkPatientLedger, "isPatientLedger"},
+        {&frmUserSetting::chkCancelCharges, "isCancelCharges"},
+        {&frmUserSetting::chkEditREgister, "isEditRegister"},
+        {&frmUserSetting::chkReturnMedSup, "isAllowReturnPostMedicineSupplies"},
+    };
+    const auto said = [](bool ticked) { return ticked ? QStringLiteral("ticked") : QStringLiteral("not ticked"); };
+    road.changes.clear();
+    std::vector<QByteArray> names;   // kept for the cases' traces
+    {
+        frmUserSetting captions;
+        for (const auto& k : kBoxes)
+            names.push_back(QStringLiteral("the box %1").arg((captions.*k.box)->text().remove('&')).toUtf8());
+    }
+    for (size_t i = 0; i < std::size(kBoxes); ++i) {
+        const auto& k = kBoxes[i];
+        saveroads::addValueChange(
+            road, QStringLiteral("the rights of employee 1003"), QStringLiteral("those rights"),
+            {names[i].constData(), [this, k, said] { return said((w->*k.box)->isChecked()); },
+             [this, k] {
+                 (w->*k.box)->setFocus();
+                 QTest::keyClick(w->*k.box, Qt::Key_Space);
+             },
+             [this, k, said] {
+                 return said(db.scalar(QStringLiteral("select %1 from Hemodialysis..tbHemoUserSetting where EmpID = '1003'")
+                                           .arg(QLatin1String(k.column)))
+                                 .toInt() != 0);
+             }},
+            [this] {
+                EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbHemoUserSetting where EmpID = '1003'").toInt(), 1);
+            });
+    }
+    changedSinceEach(road);
 }
 
 } // namespace requestsoverthenetwork
