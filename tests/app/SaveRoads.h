@@ -552,6 +552,33 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
         road.drop();
     }
 
+    // The record a stored try wrote, changed or removed on another workstation
+    // (`meanwhile`) after the nurse's change `c` was left to change it: her Save is
+    // refused in words and writes nothing (`untouched`), never a second record; Save
+    // again stores what is typed (`savedAgain`).
+    void changedElsewhere(const SaveRoad& road, const SaveRoad::Change& c, const std::function<void()>& meanwhile,
+                          const std::function<void()>& untouched, const std::function<void()>& savedAgain) {
+        saveInDoubt(road, Relay::Cut::AfterCommit);
+        if (HasFailure()) return;
+        c.make();
+        const QString words = db::earlierSaveStoredSplitMessage(c.stored, c.left);
+        QStringList shown = save(road, [&words, &road](ModalAnswers& a) {
+            a.click(words, QStringLiteral("OK"));
+            if (road.storedShown) road.storedShown(a);
+        });
+        EXPECT_TRUE(shown.contains(words)) << shown.join(" | ").toStdString();
+        meanwhile();
+        const QString refusal = QStringLiteral(", which your earlier save stored, was changed or removed on another "
+                                               "workstation since: nothing was saved, and no second one was added.");
+        shown = save(road, [&refusal](ModalAnswers& a) { a.click(refusal, QStringLiteral("OK")); });
+        EXPECT_TRUE(shown.join(' ').contains(refusal)) << shown.join(" | ").toStdString();
+        untouched();
+        c.expectLeft();
+        save(road, road.tellSaved);
+        savedAgain();
+        road.drop();
+    }
+
     // A database upgraded past the program by another workstation: the save is
     // refused in words and writes nothing.
     void refusedOnAnUpgradedDatabase(const SaveRoad& road) {

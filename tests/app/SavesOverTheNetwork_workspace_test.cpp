@@ -967,4 +967,101 @@ TEST_F(WorkspaceSavesOverTheNetwork, EachValueOfTheDischargeOrderChangedAloneIsN
     changedSinceEach(road);
 }
 
+// Each of the stay's one records (its profile, its summary, its discharge order):
+// a value changed after a stored try, that Save's answer lost too, the value
+// changed again; and a record changed or removed on another workstation since.
+struct OneRecord {
+    const char* what;
+    SaveRoad (WorkspaceSavesOverTheNetwork::*road)();
+    const char* stored;
+    const char* on;
+    const char* name;
+    // The value on screen, typed over, and as stored now.
+    std::function<QString(WorkspaceSavesOverTheNetwork&)> shown;
+    std::function<void(WorkspaceSavesOverTheNetwork&, const QString&)> type;
+    const char* storedNow;   // a query of the value stored, by the stay
+    const char* count;       // the stay's records: one
+    const char* stay;
+    const char* changeElsewhere;
+    const char* removeElsewhere;
+    // What the words name the value's line by, where the record has lines.
+    std::function<QString(WorkspaceSavesOverTheNetwork&)> line = {};
+};
+const OneRecord kOneRecords[] = {
+    {"the nursing profile", &WorkspaceSavesOverTheNetwork::profile, "the nursing profile of visit 240102B",
+     "that profile", "the skin", [](WorkspaceSavesOverTheNetwork& t) { return t.ws->txtSkin->toPlainText(); },
+     [](WorkspaceSavesOverTheNetwork& t, const QString& v) { typeOver(t.ws->txtSkin, v); },
+     "select PEskin from Station..tbNurseProfile where IDNum = ?", "select count(*) from Station..tbNurseProfile where IDNum = ?",
+     kVisit.idNum, "update Station..tbNurseProfile set PEskin = 'SEEN ON WARD 3' where IDNum = ?",
+     "delete from Station..tbNurseProfile where IDNum = ?"},
+    {"the summary of medicines", &WorkspaceSavesOverTheNetwork::summary, "the summary of medicines of visit 240101B",
+     "that summary", "the dosage", [](WorkspaceSavesOverTheNetwork& t) { return t.ws->flxSummary->TextMatrix(2, 4); },
+     [](WorkspaceSavesOverTheNetwork& t, const QString& v) { t.typeInSummary(2, 4, v); },
+     "select Dosage from Hemodialysis..tbhemosummarymeds where IdNum = ? and RowNumber = 2",
+     "select count(*) / 2 from Hemodialysis..tbhemosummarymeds where IdNum = ?", kSummaryVisit.idNum,
+     "update Hemodialysis..tbhemosummarymeds set Dosage = 'SEEN ON WARD 3' where IdNum = ? and RowNumber = 2",
+     "delete from Hemodialysis..tbhemosummarymeds where IdNum = ?",
+     [](WorkspaceSavesOverTheNetwork& t) {
+         return QStringLiteral("line 2 (%1): ").arg(t.ws->flxSummary->TextMatrix(2, 2).trimmed());
+     }},
+    {"the discharge order", &WorkspaceSavesOverTheNetwork::dischargeOrder, "the discharge order of visit 240103B",
+     "that order", "the remarks", [](WorkspaceSavesOverTheNetwork& t) { return t.orderWindow->txtRemarks->toPlainText(); },
+     [](WorkspaceSavesOverTheNetwork& t, const QString& v) { typeOver(t.orderWindow->txtRemarks, v); },
+     "select Remarks from Hemodialysis..tbKidneyDischargeNotice where IdNum = ?",
+     "select count(*) from Hemodialysis..tbKidneyDischargeNotice where IdNum = ?", kOrderVisit.idNum,
+     "update Hemodialysis..tbKidneyDischargeNotice set Remarks = 'SEEN ON WARD 3' where IdNum = ?",
+     "delete from Hemodialysis..tbKidneyDischargeNotice where IdNum = ?"},
+};
+
+// The value changed (typed anew as `typedAs`) after a stored try of the record.
+saveroads::ValueChange recordChange(WorkspaceSavesOverTheNetwork& t, const OneRecord& k, const char* typedAs) {
+    return {k.name, [&t, k] { return k.shown(t); }, [&t, k, typedAs] { k.type(t, t.typed(typedAs)); },
+            [&t, k] { return t.db.scalar(QLatin1String(k.storedNow), {k.stay}).toString(); },
+            k.line ? std::function<QString()>([&t, k] { return k.line(t); }) : std::function<QString()>()};
+}
+
+TEST_F(WorkspaceSavesOverTheNetwork, AValueChangedTwiceWithASecondLostAnswerBetweenIsChangedOnTheOneStoredRecord) {
+    for (const OneRecord& k : kOneRecords) {
+        SCOPED_TRACE(k.what);
+        road = (this->*k.road)();
+        road.changes.clear();
+        const auto one = [this, k] { EXPECT_EQ(db.scalar(QLatin1String(k.count), {k.stay}).toInt(), 1) << "one record"; };
+        saveroads::addValueChange(road, QLatin1String(k.stored), QLatin1String(k.on), recordChange(*this, k, "FIRST"), one);
+        saveroads::addValueChange(road, QLatin1String(k.stored), QLatin1String(k.on), recordChange(*this, k, "SECOND"), one);
+        changedTwice(road, road.changes[0], road.changes[1]);
+        if (HasFailure()) return;
+    }
+}
+
+TEST_F(WorkspaceSavesOverTheNetwork, ARecordChangedOrRemovedElsewhereSinceItsStoredTryIsToldNeverASecond) {
+    for (const OneRecord& k : kOneRecords)
+        for (const bool removed : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2 on another workstation")
+                             .arg(QLatin1String(k.what), removed ? QStringLiteral("removed") : QStringLiteral("changed"))
+                             .toStdString());
+            road = (this->*k.road)();
+            road.changes.clear();
+            saveroads::addValueChange(road, QLatin1String(k.stored), QLatin1String(k.on), recordChange(*this, k, "MINE"));
+            int meanwhile = 0;
+            changedElsewhere(
+                road, road.changes[0],
+                [&] {
+                    db.exec(QLatin1String(removed ? k.removeElsewhere : k.changeElsewhere), {k.stay});
+                    meanwhile = db.scalar(QLatin1String(k.count), {k.stay}).toInt();
+                },
+                [&] {
+                    EXPECT_EQ(db.scalar(QLatin1String(k.count), {k.stay}).toInt(), meanwhile) << "nothing written";
+                    if (!removed) {
+                        EXPECT_EQ(db.scalar(QLatin1String(k.storedNow), {k.stay}).toString(), "SEEN ON WARD 3")
+                            << "the other workstation's value stands";
+                    }
+                },
+                [&] {
+                    EXPECT_EQ(db.scalar(QLatin1String(k.count), {k.stay}).toInt(), 1) << "Save again: one record";
+                    EXPECT_EQ(db.scalar(QLatin1String(k.storedNow), {k.stay}).toString(), typed("MINE"));
+                });
+            if (HasFailure()) return;
+        }
+}
+
 } // namespace workspacesaves
