@@ -555,9 +555,11 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
     // The record a stored try wrote, changed or removed on another workstation
     // (`meanwhile`) after the nurse's change `c` was left to change it: her Save is
     // refused in words and writes nothing (`untouched`), never a second record; Save
-    // again stores what is typed (`savedAgain`).
+    // again stores what is typed (`savedAgain`; what it shows: `again`, by default
+    // what the road shows after its save).
     void changedElsewhere(const SaveRoad& road, const SaveRoad::Change& c, const std::function<void()>& meanwhile,
-                          const std::function<void()>& untouched, const std::function<void()>& savedAgain) {
+                          const std::function<void()>& untouched, const std::function<void()>& savedAgain,
+                          const std::function<void(ModalAnswers&)>& again = {}) {
         saveInDoubt(road, Relay::Cut::AfterCommit);
         if (HasFailure()) return;
         c.make();
@@ -574,7 +576,7 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
         EXPECT_TRUE(shown.join(' ').contains(refusal)) << shown.join(" | ").toStdString();
         untouched();
         c.expectLeft();
-        save(road, road.tellSaved);
+        save(road, again ? again : road.tellSaved);
         savedAgain();
         road.drop();
     }

@@ -474,6 +474,78 @@ TEST_F(DischargeOverTheNetwork, ASaveTakesAFewRoundTrips) {
     EXPECT_LE(roundTripsOfASave(road), saveroads::kSaveRoundTrips);
 }
 
+// The remarks changed after a stored discharge, that Save's answer lost too, changed
+// again: the stay's one discharge holds them as typed last, discharged once.
+TEST_F(DischargeOverTheNetwork, RemarksChangedTwiceWithASecondLostAnswerBetweenChangeTheOneDischarge) {
+    road.changes.clear();
+    for (const char* remarks : {"HOME WITH DAUGHTER", "HOME WITH SON"})
+        saveroads::addValueChange(
+            road, QString(), QStringLiteral("that discharge"),
+            {"the remarks", [this] { return w->txtRemarks->text(); }, [this, remarks] { w->txtRemarks->setText(QLatin1String(remarks)); },
+             [this] {
+                 return db.scalar("select DischargeRemarks from Hemodialysis..tbHemoMaster where IdNum = ?", {stay()}).toString();
+             }},
+            [this] { expectOneDischarge("DischargeRemarks", QStringLiteral("HOME WITH SON")); });
+    const auto make0 = road.changes[0].make, make1 = road.changes[1].make;
+    road.changes[0].make = [this, make0] {
+        road.changes[0].stored = road.changes[1].stored = QStringLiteral("the discharge of %1").arg(stay());
+        make0();
+    };
+    changedTwice(road, road.changes[0], road.changes[1]);
+}
+
+// The stay's discharge changed or undone on another workstation after the nurse's
+// change was left to change it: refused in words, nothing written over it.
+TEST_F(DischargeOverTheNetwork, ADischargeChangedOrUndoneElsewhereSinceItsStoredSaveIsToldNeverWrittenOver) {
+    const struct {
+        const char* why;
+        const char* meanwhile;
+        bool stillDischarged;   // Save again: that discharge stands, else the stay is discharged anew as typed
+    } kCases[] = {
+        {"its remarks changed on another workstation",
+         "update Hemodialysis..tbHemoMaster set DischargeRemarks = 'SEEN ON WARD 3' where IdNum = ?", true},
+        {"undone on another workstation",
+         "update Hemodialysis..tbHemoMaster set DcrDate = null, ResultID = null, DispositionID = null, "
+         "DischargeRemarks = null where IdNum = ?",
+         false},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.why);
+        road.changes.clear();
+        saveroads::addValueChange(road, QString(), QStringLiteral("that discharge"),
+                                  {"the remarks", [this] { return w->txtRemarks->text(); },
+                                   [this] { w->txtRemarks->setText(QStringLiteral("HOME WITH DAUGHTER")); }, [] { return QString(); }});
+        const auto make = road.changes[0].make;
+        road.changes[0].make = [this, make] {
+            road.changes[0].stored = QStringLiteral("the discharge of %1").arg(stay());
+            make();
+        };
+        QVariant remarksMeanwhile;
+        changedElsewhere(
+            road, road.changes[0],
+            [&] {
+                db.exec(QLatin1String(k.meanwhile), {stay()});
+                remarksMeanwhile = db.scalar("select DischargeRemarks from Hemodialysis..tbHemoMaster where IdNum = ?", {stay()});
+            },
+            [&] {
+                EXPECT_EQ(db.scalar("select DischargeRemarks from Hemodialysis..tbHemoMaster where IdNum = ?", {stay()}),
+                          remarksMeanwhile)
+                    << "nothing written over it";
+            },
+            [&] {
+                EXPECT_EQ(db.scalar("select DischargeRemarks from Hemodialysis..tbHemoMaster where IdNum = ?", {stay()})
+                              .toString(),
+                          k.stillDischarged ? QStringLiteral("SEEN ON WARD 3") : QStringLiteral("HOME WITH DAUGHTER"));
+                EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbHemoMaster where IdNum = ?", {stay()}).toInt(), 1);
+            },
+            [&](ModalAnswers& a) {
+                if (!k.stillDischarged) road.tellSaved(a);
+                else a.click(QStringLiteral("Patient is already Discharge."), QStringLiteral("OK"));
+            });
+        if (HasFailure()) return;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The user settings: the clerk 1003 given the Reports right (or it taken back),
 // each save one audit line
@@ -615,6 +687,73 @@ TEST_F(UserSettingOverTheNetwork, EachBoxChangedAloneIsNamedAndChangedOnTheStore
             });
     }
     changedSinceEach(road);
+}
+
+// A box changed after a stored save, that Save's answer lost too, changed again:
+// the employee's one row holds the boxes as ticked last. And the row changed or
+// removed on another workstation since: refused in words, nothing written over it.
+TEST_F(UserSettingOverTheNetwork, ABoxChangedTwiceIsChangedOnTheOneRowAndARowChangedElsewhereIsTold) {
+    const auto said = [](bool ticked) { return ticked ? QStringLiteral("ticked") : QStringLiteral("not ticked"); };
+    const auto stored = [this, said](const char* column) {
+        return said(db.scalar(QStringLiteral("select %1 from Hemodialysis..tbHemoUserSetting where EmpID = '1003'")
+                                  .arg(QLatin1String(column)))
+                        .toInt() != 0);
+    };
+    const auto oneRow = [this] {
+        EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbHemoUserSetting where EmpID = '1003'").toInt(), 1);
+    };
+    const auto box = [this, said, stored](QCheckBox* frmUserSetting::*b, const char* column) {
+        return saveroads::ValueChange{
+            "the box Maintenance", [this, b, said] { return said((w->*b)->isChecked()); },
+            [this, b] {
+                (w->*b)->setFocus();
+                QTest::keyClick(w->*b, Qt::Key_Space);
+            },
+            [stored, column] { return stored(column); }};
+    };
+    road.changes.clear();
+    for (int twice = 0; twice < 2; ++twice)
+        saveroads::addValueChange(road, QStringLiteral("the rights of employee 1003"), QStringLiteral("those rights"),
+                                  box(&frmUserSetting::chkMaintenance, "isMaintenance"), oneRow);
+    ASSERT_EQ(w ? w->chkMaintenance->text() : QStringLiteral("Maintenance"), "Maintenance");
+    changedTwice(road, road.changes[0], road.changes[1]);
+    if (HasFailure()) return;
+
+    const struct {
+        const char* why;
+        const char* meanwhile;
+    } kElsewhere[] = {
+        {"changed on another workstation", "update Hemodialysis..tbHemoUserSetting set isCancelCharges = 1 - "
+                                           "isCancelCharges where EmpID = '1003'"},
+        {"removed on another workstation", "delete from Hemodialysis..tbHemoUserSetting where EmpID = '1003'"},
+    };
+    for (const auto& k : kElsewhere) {
+        SCOPED_TRACE(k.why);
+        road.changes.clear();
+        saveroads::addValueChange(road, QStringLiteral("the rights of employee 1003"), QStringLiteral("those rights"),
+                                  box(&frmUserSetting::chkMaintenance, "isMaintenance"));
+        QString rowMeanwhile;
+        const auto row = [this] {
+            const db::Recordset rs = db.conn().query("select * from Hemodialysis..tbHemoUserSetting where EmpID = '1003'");
+            QStringList values;
+            for (int f = 0; f < rs.FieldCount() && !rs.Eof(); ++f) values << rs.value(0, f).toString();
+            return values.join('|');
+        };
+        bool maintenanceTyped = false;
+        changedElsewhere(
+            road, road.changes[0],
+            [&] {
+                db.exec(QLatin1String(k.meanwhile));
+                rowMeanwhile = row();
+                maintenanceTyped = w->chkMaintenance->isChecked();
+            },
+            [&] { EXPECT_EQ(row(), rowMeanwhile) << "nothing written over it"; },
+            [&] {
+                oneRow();
+                EXPECT_EQ(stored("isMaintenance"), said(maintenanceTyped)) << "Save again: the boxes as typed";
+            });
+        if (HasFailure()) return;
+    }
 }
 
 } // namespace requestsoverthenetwork
