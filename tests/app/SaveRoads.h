@@ -556,12 +556,14 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
     // (`meanwhile`) after the nurse's change `c` was left to change it: her Save is
     // refused in words and writes nothing (`untouched`), never a second record; Save
     // again stores what is typed (`savedAgain`; what it shows: `again`, by default
-    // what the road shows after its save).
+    // what the road shows after its save). `beforeFound`: the other workstation's
+    // change comes while the save is still in doubt, before Save finds it stored.
     void changedElsewhere(const SaveRoad& road, const SaveRoad::Change& c, const std::function<void()>& meanwhile,
                           const std::function<void()>& untouched, const std::function<void()>& savedAgain,
-                          const std::function<void(ModalAnswers&)>& again = {}) {
+                          const std::function<void(ModalAnswers&)>& again = {}, bool beforeFound = false) {
         saveInDoubt(road, Relay::Cut::AfterCommit);
         if (HasFailure()) return;
+        if (beforeFound) meanwhile();
         c.make();
         const QString words = db::earlierSaveStoredSplitMessage(c.stored, c.left);
         QStringList shown = save(road, [&words, &road](ModalAnswers& a) {
@@ -569,7 +571,7 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
             if (road.storedShown) road.storedShown(a);
         });
         EXPECT_TRUE(shown.contains(words)) << shown.join(" | ").toStdString();
-        meanwhile();
+        if (!beforeFound) meanwhile();
         const QString refusal = QStringLiteral(", which your earlier save stored, was changed or removed on another "
                                                "workstation since: nothing was saved, and no second one was added.");
         shown = save(road, [&refusal](ModalAnswers& a) { a.click(refusal, QStringLiteral("OK")); });

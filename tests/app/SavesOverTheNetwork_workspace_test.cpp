@@ -1034,11 +1034,18 @@ TEST_F(WorkspaceSavesOverTheNetwork, AValueChangedTwiceWithASecondLostAnswerBetw
 }
 
 TEST_F(WorkspaceSavesOverTheNetwork, ARecordChangedOrRemovedElsewhereSinceItsStoredTryIsToldNeverASecond) {
+    const struct {
+        const char* why;
+        bool removed, beforeFound;
+    } kWays[] = {
+        {"changed on another workstation while the save was in doubt", false, true},
+        {"changed on another workstation after Save found it stored", false, false},
+        {"removed on another workstation after Save found it stored", true, false},
+    };
     for (const OneRecord& k : kOneRecords)
-        for (const bool removed : {false, true}) {
-            SCOPED_TRACE(QStringLiteral("%1 %2 on another workstation")
-                             .arg(QLatin1String(k.what), removed ? QStringLiteral("removed") : QStringLiteral("changed"))
-                             .toStdString());
+        for (const auto& way : kWays) {
+            const bool removed = way.removed;
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(k.what), QLatin1String(way.why)).toStdString());
             road = (this->*k.road)();
             road.changes.clear();
             saveroads::addValueChange(road, QLatin1String(k.stored), QLatin1String(k.on), recordChange(*this, k, "MINE"));
@@ -1059,7 +1066,8 @@ TEST_F(WorkspaceSavesOverTheNetwork, ARecordChangedOrRemovedElsewhereSinceItsSto
                 [&] {
                     EXPECT_EQ(db.scalar(QLatin1String(k.count), {k.stay}).toInt(), 1) << "Save again: one record";
                     EXPECT_EQ(db.scalar(QLatin1String(k.storedNow), {k.stay}).toString(), typed("MINE"));
-                });
+                },
+                {}, way.beforeFound);
             if (HasFailure()) return;
         }
 }
