@@ -519,6 +519,18 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
         }
     }
 
+    // The change `c` made on the work left after a save in doubt, and Save pressed:
+    // the earlier try is found stored, in the change's words.
+    void foundStoredAfter(const SaveRoad& road, const SaveRoad::Change& c) {
+        c.make();
+        const QString words = db::earlierSaveStoredSplitMessage(c.stored, c.left);
+        const QStringList shown = save(road, [&words, &road](ModalAnswers& a) {
+            a.click(words, QStringLiteral("OK"));
+            if (road.storedShown) road.storedShown(a);
+        });
+        EXPECT_TRUE(shown.contains(words)) << shown.join(" | ").toStdString();
+    }
+
     // A change after a stored try, Save as told, that save's answer lost too, the
     // work changed again: the second try is found stored and holds the first change,
     // and the second is made on the same stored record by the next Save, never a
@@ -526,26 +538,14 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
     void changedTwice(const SaveRoad& road, const SaveRoad::Change& first, const SaveRoad::Change& second) {
         saveInDoubt(road, Relay::Cut::AfterCommit);
         if (HasFailure()) return;
-        first.make();
-        const QString words1 = db::earlierSaveStoredSplitMessage(first.stored, first.left);
-        QStringList shown = save(road, [&words1, &road](ModalAnswers& a) {
-            a.click(words1, QStringLiteral("OK"));
-            if (road.storedShown) road.storedShown(a);
-        });
-        EXPECT_TRUE(shown.contains(words1)) << shown.join(" | ").toStdString();
-        shown = save(road, told(db::outcomeUnknownMessage(), road), [this] {
+        foundStoredAfter(road, first);
+        const QStringList shown = save(road, told(db::outcomeUnknownMessage(), road), [this] {
             relay().cutAtNextCommit(Relay::Cut::AfterCommit);
             relay().holdOff();
         });
         EXPECT_TRUE(shown.contains(db::outcomeUnknownMessage())) << shown.join(" | ").toStdString();
         relay().letIn();
-        second.make();
-        const QString words2 = db::earlierSaveStoredSplitMessage(second.stored, second.left);
-        shown = save(road, [&words2, &road](ModalAnswers& a) {
-            a.click(words2, QStringLiteral("OK"));
-            if (road.storedShown) road.storedShown(a);
-        });
-        EXPECT_TRUE(shown.contains(words2)) << shown.join(" | ").toStdString();
+        foundStoredAfter(road, second);
         second.expectLeft();
         save(road, road.tellSaved);
         second.expectStored();
@@ -564,17 +564,11 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
         saveInDoubt(road, Relay::Cut::AfterCommit);
         if (HasFailure()) return;
         if (beforeFound) meanwhile();
-        c.make();
-        const QString words = db::earlierSaveStoredSplitMessage(c.stored, c.left);
-        QStringList shown = save(road, [&words, &road](ModalAnswers& a) {
-            a.click(words, QStringLiteral("OK"));
-            if (road.storedShown) road.storedShown(a);
-        });
-        EXPECT_TRUE(shown.contains(words)) << shown.join(" | ").toStdString();
+        foundStoredAfter(road, c);
         if (!beforeFound) meanwhile();
         const QString refusal = QStringLiteral(", which your earlier save stored, was changed or removed on another "
                                                "workstation since: nothing was saved, and no second one was added.");
-        shown = save(road, [&refusal](ModalAnswers& a) { a.click(refusal, QStringLiteral("OK")); });
+        const QStringList shown = save(road, [&refusal](ModalAnswers& a) { a.click(refusal, QStringLiteral("OK")); });
         EXPECT_TRUE(shown.join(' ').contains(refusal)) << shown.join(" | ").toStdString();
         untouched();
         c.expectLeft();
