@@ -267,9 +267,9 @@ void frmDischargeMenu::DischargePatient() {
         discharge::DischargeSaved saved = discharge::DischargeSaved::Discharged;
         if (!m_save->run(user,
                          [&] {
-                             saved = m_stored ? discharge::changeDischarge(session::db(), m_patient, sent.values,
-                                                                           discharged, s.ValidatedUserID, m_stored->values)
-                                              : discharge::saveDischarge(session::db(), m_patient, sent.values,
+                             saved = m_stored ? discharge::changeDischarge(session::db(), m_patient, sent.values(),
+                                                                           discharged, s.ValidatedUserID, m_stored->values())
+                                              : discharge::saveDischarge(session::db(), m_patient, sent.values(),
                                                                          discharged, s.ValidatedUserID);
                          },
                          sent))
@@ -306,9 +306,8 @@ void frmDischargeMenu::DischargePatient() {
 // changes, named, and its next save changes that discharge, never writes a second.
 session::WindowSave::StoredSince frmDischargeMenu::storedSince(const discharge::DischargeTry& sent) {
     m_stored = sent;
-    const qsizetype at = sent.values.size() >= 12 ? 4 : 3;
-    const session::Tried now = discharge::triedOf(
-        dischargeValues(QDateTime(dtpDCR[0]->date(), dtpDCR[1]->time()), sent.values.value(at + 1).toString()));
+    const session::Tried now =
+        discharge::triedOf(dischargeValues(QDateTime(dtpDCR[0]->date(), dtpDCR[1]->time()), sent.user));
     const session::Matched m = session::match(m_save->held(), now);
     const QString stored = QStringLiteral("the discharge of %1").arg(m_patient.IdNum.trimmed());
     if (m.headerChanged.isEmpty()) return {stored, {}};
@@ -316,43 +315,54 @@ session::WindowSave::StoredSince frmDischargeMenu::storedSince(const discharge::
                         QStringLiteral(", which Save changes on that discharge")};
 }
 
-// The values of the discharge as the save sends them.
+// The discharge as the save sends it.
 discharge::DischargeTry frmDischargeMenu::dischargeValues(const QDateTime& discharged, const QString& user) const {
     discharge::DischargeTry t;
-    QString manner;
     for (int i = 0; i < 6; ++i)
         if (OptMDischarge[size_t(i)]->isChecked()) {
-            manner = QString::number(i + 1);
+            t.mannerCode = QString::number(i + 1);
             t.manner = OptMDischarge[size_t(i)]->text().remove(QLatin1Char('&'));
             break;
         }
-    const QVariant death = !Frame7->isHidden() ? QVariant(QDateTime(dtpDOD->date(), dtpTOD->time())) : QVariant();
-    QVariantList values{m_patient.HospNum, m_patient.IdNum, m_patient.AdmissionTime};
+    t.hospNum = m_patient.HospNum;
+    t.idNum = m_patient.IdNum;
+    t.admitted = m_patient.AdmissionTime;
     if (session::state().ClientCode == QLatin1String("PKWDT"))
-        values << m_patient.HemoNum;   // the stay's own registration
-    values << discharged << user << cmbResultID->itemText(listPosition(cmbResult))
-           << cmbDispositionID->itemText(listPosition(cmbDisposition)) << manner << txtRemarks->text()
-           << txtTransferID->text() << death;
-    t.values = values;
-    t.result = listPosition(cmbResult) < 0 ? QString() : cmbResult->itemText(listPosition(cmbResult));
-    t.disposition = listPosition(cmbDisposition) < 0 ? QString() : cmbDisposition->itemText(listPosition(cmbDisposition));
+        t.hemoNum = m_patient.HemoNum;   // the stay's own registration
+    t.discharged = discharged;
+    t.user = user;
+    const int result = listPosition(cmbResult), disposition = listPosition(cmbDisposition);
+    t.resultId = cmbResultID->itemText(result);
+    t.dispositionId = cmbDispositionID->itemText(disposition);
+    t.result = result < 0 ? QString() : cmbResult->itemText(result);
+    t.disposition = disposition < 0 ? QString() : cmbDisposition->itemText(disposition);
+    t.remarks = txtRemarks->text();
+    t.transfer = txtTransferID->text();
+    if (!Frame7->isHidden()) t.died = QDateTime(dtpDOD->date(), dtpTOD->time());
     return t;
 }
 
 namespace discharge {
 
+QVariantList DischargeTry::values() const {
+    QVariantList v{hospNum, idNum, admitted};
+    if (hemoNum) v << *hemoNum;
+    v << discharged << user << resultId << dispositionId << mannerCode << remarks << transfer
+      << (died.isValid() ? QVariant(died) : QVariant());
+    return v;
+}
+
 session::Tried triedOf(const DischargeTry& sent) {
-    const qsizetype at = sent.values.size() >= 12 ? 4 : 3;
-    const auto when = [](const QVariant& v) {
-        return v.isNull() ? QString() : QLocale::c().toString(v.toDateTime(), QStringLiteral("MM/dd/yyyy hh:mm AP"));
+    const auto when = [](const QDateTime& t) {
+        return t.isValid() ? QLocale::c().toString(t, QStringLiteral("MM/dd/yyyy hh:mm AP")) : QString();
     };
-    return {{{QStringLiteral("the discharge date and time"), when(sent.values.value(at))},
+    return {{{QStringLiteral("the discharge date and time"), when(sent.discharged)},
              {QStringLiteral("the result"), sent.result},
              {QStringLiteral("the disposition"), sent.disposition},
              {QStringLiteral("the manner of discharge"), sent.manner},
-             {QStringLiteral("the remarks"), sent.values.value(at + 5).toString()},
-             {QStringLiteral("the transfer"), sent.values.value(at + 6).toString()},
-             {QStringLiteral("the date and time of death"), when(sent.values.value(at + 7))}},
+             {QStringLiteral("the remarks"), sent.remarks},
+             {QStringLiteral("the transfer"), sent.transfer},
+             {QStringLiteral("the date and time of death"), when(sent.died)}},
             {}};
 }
 

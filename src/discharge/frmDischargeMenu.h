@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QDialog>
 
 #include <array>
@@ -23,11 +24,18 @@ class QTimeEdit;
 /// time of death. Save discharges the patient on the server, stamps the stay's
 /// discharge date and writes the audit line, all in one transaction.
 namespace discharge {
-/// What a save of the discharge sends: the values as saveDischarge takes them, and
-/// the result, disposition and manner as the nurse reads them.
+/// What a save of the discharge sends.
 struct DischargeTry {
-    QVariantList values;
-    QString result, disposition, manner;
+    QString hospNum, idNum;
+    QDateTime admitted;
+    std::optional<QString> hemoNum;   ///< the stay's own registration, where the site sends it
+    QDateTime discharged;
+    QString user;
+    QString resultId, dispositionId, mannerCode, remarks, transfer;
+    QDateTime died;                   ///< invalid: no date of death
+    QString result, disposition, manner;   ///< the codes' names, as the nurse reads them
+    /// The values as saveDischarge and changeDischarge take them.
+    QVariantList values() const;
 };
 /// The discharge's boxes as the nurse reads them, for matching a stored save.
 session::Tried triedOf(const DischargeTry& sent);
