@@ -7,6 +7,7 @@
 #include "platform/ui/MsgBox.h"
 #include "session/AuditTrail.h"
 #include "session/SaveChecks.h"
+#include "session/StoredTry.h"
 #include "session/Session.h"
 #include "session/Settings.h"
 #include "session/UserRights.h"
@@ -37,7 +38,10 @@ constexpr auto kAdmissionDischargeDate = "Update Patient_Data..tbPatient set Dcr
 constexpr auto kChangeDischarge =
     "update Hemodialysis..tbHemoMaster set DcrDate = ?, DischargeUserID = ?, ResultID = ?, DispositionID = ?, "
     "MannerOfDischarge = ?, DischargeRemarks = ?, TransferTo = ?, DeathDate = ? "
-    "where IdNum = ? and HospNum = ? and DcrDate is not null and coalesce(OpdStatus, '') <> 'R'";
+    "where IdNum = ? and HospNum = ? and DcrDate is not null and coalesce(OpdStatus, '') <> 'R' "
+    "and trim(coalesce(ResultID, '')) = ? and trim(coalesce(DispositionID, '')) = ? "
+    "and trim(coalesce(MannerOfDischarge, '')) = ? and trim(coalesce(DischargeRemarks, '')) = ? "
+    "and trim(coalesce(TransferTo, '')) = ?";
 constexpr auto kRegistrationTable = "Hemodialysis..tbHemoMaster";   // also the name of the stay's lock
 constexpr auto kDischargedRegistration =
     "select count(*) from Hemodialysis..tbHemoMaster where IdNum = ? and HospNum = ? and DcrDate is not null "
@@ -104,6 +108,7 @@ DischargeSaved saveDischarge(db::Connection& c, const DischargePatient& patient,
     if (read[2].value(0, 0).toInt() > 0)
         return DischargeSaved::AlreadyDischarged;
     c.call(kDischarge, values);
+    c.noteSaveReference(patient.IdNum.trimmed());   // the stay's one discharge
     c.send(patient.PatientType == QLatin1String("O") ? kVisitDischargeDate : kAdmissionDischargeDate,
            {discharged, patient.IdNum});
     session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), user, QStringLiteral("Discharge Patient : ") + patient.IdNum);
@@ -112,7 +117,7 @@ DischargeSaved saveDischarge(db::Connection& c, const DischargePatient& patient,
 }
 
 DischargeSaved changeDischarge(db::Connection& c, const DischargePatient& patient, const QVariantList& values,
-                               const QDateTime& discharged, const QString& user) {
+                               const QDateTime& discharged, const QString& user, const QVariantList& was) {
     db::Transaction tx(c);
     c.lock(QString::fromLatin1(kRegistrationTable), patient.IdNum);
     const QList<db::Recordset> read =
@@ -122,15 +127,20 @@ DischargeSaved changeDischarge(db::Connection& c, const DischargePatient& patien
     session::refuseUnknownStay(read[1], patient.HospNum, patient.IdNum, QStringLiteral("The discharge"));
     // The values as the procedure takes them: the discharge time follows the stay (and its registration's number).
     const qsizetype at = values.size() >= 12 ? 4 : 3;
-    const int changed = c.exec(kChangeDischarge, {values.value(at), values.value(at + 1).toString().trimmed(),
-                                                  values.value(at + 2).toString().trimmed(),
-                                                  values.value(at + 3).toString().trimmed(),
-                                                  values.value(at + 4).toString().trimmed(), values.value(at + 5),
-                                                  values.value(at + 6), values.value(at + 7),
-                                                  patient.IdNum, patient.HospNum});
+    const auto text = [at](const QVariantList& v, int offset) { return v.value(at + offset).toString().trimmed(); };
+    // Compared as texts: an empty value is an empty text, never Null.
+    const auto compared = [&text](const QVariantList& v, int offset) {
+        const QString t = text(v, offset);
+        return t.isNull() ? QStringLiteral("") : t;
+    };
+    // Changed or revoked elsewhere since the stored save: refused in words, never written over.
+    const int changed = c.exec(kChangeDischarge, {values.value(at), text(values, 1), text(values, 2), text(values, 3),
+                                                  text(values, 4), values.value(at + 5), values.value(at + 6),
+                                                  values.value(at + 7), patient.IdNum, patient.HospNum, compared(was, 2),
+                                                  compared(was, 3), compared(was, 4), compared(was, 5), compared(was, 6)});
     if (changed == 0)
-        throw db::Error(QStringLiteral("The discharge of %1 is no longer stored (revoked since): it was not changed.")
-                            .arg(patient.IdNum));
+        throw session::ChangedElsewhere(QStringLiteral("The discharge of %1").arg(patient.IdNum.trimmed()));
+    c.noteSaveReference(patient.IdNum.trimmed());
     c.send(patient.PatientType == QLatin1String("O") ? kVisitDischargeDate : kAdmissionDischargeDate,
            {discharged, patient.IdNum});
     session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), user, QStringLiteral("Edit Discharge Patient : ") + patient.IdNum);
@@ -161,6 +171,7 @@ bool sendDischargeOrder(db::Connection& c, const QVariantList& values, session::
         [&] { return readDischargeOrder(c, idNum); },
         [&] {
             c.call(kSendOrder, values);
+            c.noteSaveReference(idNum);   // the stay's one order
             session::SaveAuditTrail_UserLogFile(QStringLiteral("HD"), user,
                                                 QStringLiteral("Send Discharge Notice / Order to Patient : ") +
                                                     patientName);

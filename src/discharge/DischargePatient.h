@@ -55,10 +55,11 @@ DischargeSaved saveDischarge(db::Connection& c, const DischargePatient& patient,
                              const QDateTime& discharged, const QString& user);
 /// As saveDischarge, where an earlier save of this discharge was found stored and
 /// the nurse changed it since: the stay's discharge is changed to `values` (the
-/// same values), never written a second time. A stay whose discharge is no longer
-/// there (revoked since) is a db::Error.
+/// same values), never written a second time. A discharge no longer as `was` (the
+/// values the stored save sent) left it, changed or revoked since, is refused
+/// (session::ChangedElsewhere) and nothing is written.
 DischargeSaved changeDischarge(db::Connection& c, const DischargePatient& patient, const QVariantList& values,
-                               const QDateTime& discharged, const QString& user);
+                               const QDateTime& discharged, const QString& user, const QVariantList& was);
 
 /// The discharge menu on the patient, modal, after the gates; "No patient found."
 /// when the opener has no stay.

@@ -72,8 +72,8 @@ frmDischargeMenu::frmDischargeMenu(const discharge::DischargePatient& patient, Q
     // Its title comes to name the patient: the records of its saves name the window by this instead.
     session::setRecordName(this, windowTitle());
     setFixedSize(ui::twips(7800), ui::twips(6900));
-    m_save = new session::SaveOf<QVariantList>(this, QStringLiteral("the discharge"));
-    m_save->setStoredSince([this](const QString&, const QVariantList& sent) { return storedSince(sent); });
+    m_save = new session::SaveOf<discharge::DischargeTry>(this, QStringLiteral("the discharge"), discharge::triedOf);
+    m_save->setStoredSince([this](const QString&, const discharge::DischargeTry& sent) { return storedSince(sent); });
 
     SSTab1 = ui::make<QTabWidget>(this, QStringLiteral("SSTab1"), 60, 60, 7680, 6240);
     auto* tab = new QWidget;
@@ -260,15 +260,21 @@ void frmDischargeMenu::DischargePatient() {
         return;
 
     const QString user = s.ValidatedUserID.trimmed();
-    const QVariantList values = dischargeValues(discharged, user);
+    const discharge::DischargeTry sent = dischargeValues(discharged, user);
     try {
         // The acting user is the one who validated: a discharge is the nurses' work,
         // her right read by the save with the stay.
         discharge::DischargeSaved saved = discharge::DischargeSaved::Discharged;
-        const auto save = m_changesStored ? discharge::changeDischarge : discharge::saveDischarge;
-        if (!m_save->run(user, [&] { saved = save(session::db(), m_patient, values, discharged, s.ValidatedUserID); },
-                         values))
+        if (!m_save->run(user,
+                         [&] {
+                             saved = m_stored ? discharge::changeDischarge(session::db(), m_patient, sent.values(),
+                                                                           discharged, s.ValidatedUserID, m_stored->values())
+                                              : discharge::saveDischarge(session::db(), m_patient, sent.values(),
+                                                                         discharged, s.ValidatedUserID);
+                         },
+                         sent))
             return;
+        m_stored.reset();
         if (saved == discharge::DischargeSaved::NoRight) {
             session::ShowNoRightMessage();
             return;
@@ -278,6 +284,13 @@ void frmDischargeMenu::DischargePatient() {
             ui::MsgBox(QStringLiteral("Patient is already Discharge."), ui::IconInformation, QStringLiteral("Message"));
             return;
         }
+    } catch (const session::ChangedElsewhere& e) {
+        // That discharge is no longer as the stored save left it: what is typed stays,
+        // for a discharge of its own, should the stay be open again.
+        m_stored.reset();
+        m_save->forgetHeld();
+        ui::MsgBox(e.message(), ui::IconWarning);
+        return;
     } catch (const db::Error& e) {
         ui::MsgBox(ui::saveRefusal(QStringLiteral("Error While Discharging Patient  "), e), ui::OkOnly);
         return;
@@ -290,44 +303,70 @@ void frmDischargeMenu::DischargePatient() {
 }
 
 // The stay's discharge is stored as that try sent it: the window stays with the
-// changes, and its next save changes that discharge, never writes a second.
-session::WindowSave::StoredSince frmDischargeMenu::storedSince(const QVariantList& sent) {
-    const auto* tried = &sent;
-    if (!tried) return {};
-    m_changesStored = true;
-    // The values from the discharge time on, as the save sends them (the user aside).
-    const qsizetype at = tried->size() >= 12 ? 4 : 3;
-    const QVariantList now =
-        dischargeValues(QDateTime(dtpDCR[0]->date(), dtpDCR[1]->time()), tried->value(at + 1).toString());
-    const std::pair<int, const char*> fields[] = {{0, "discharge date and time"}, {2, "result"}, {3, "disposition"},
-                                                  {4, "manner of discharge"},     {5, "remarks"}, {6, "transfer"},
-                                                  {7, "date and time of death"}};
-    QStringList changed;
-    for (const auto& [offset, label] : fields)
-        if (now.value(at + offset) != tried->value(at + offset)) changed << QLatin1String(label);
-    const QString what = changed.isEmpty() ? QStringLiteral("the changes")
-                                           : QStringLiteral("the changes to the %1").arg(changed.join(QStringLiteral(", ")));
-    return {QStringLiteral("the discharge of %1").arg(m_patient.IdNum.trimmed()),
-            what + QStringLiteral(", which change that discharge")};
+// changes, named, and its next save changes that discharge, never writes a second.
+session::WindowSave::StoredSince frmDischargeMenu::storedSince(const discharge::DischargeTry& sent) {
+    m_stored = sent;
+    const session::Tried now =
+        discharge::triedOf(dischargeValues(QDateTime(dtpDCR[0]->date(), dtpDCR[1]->time()), sent.user));
+    const session::Matched m = session::match(m_save->held(), now);
+    const QString stored = QStringLiteral("the discharge of %1").arg(m_patient.IdNum.trimmed());
+    if (m.headerChanged.isEmpty()) return {stored, {}};
+    return {stored, session::changesSaid(m_save->held().header(), now.header, m.headerChanged) +
+                        QStringLiteral(", which Save changes on that discharge")};
 }
 
-// The values of the discharge as the save sends them.
-QVariantList frmDischargeMenu::dischargeValues(const QDateTime& discharged, const QString& user) const {
-    QString manner;
+// The discharge as the save sends it.
+discharge::DischargeTry frmDischargeMenu::dischargeValues(const QDateTime& discharged, const QString& user) const {
+    discharge::DischargeTry t;
     for (int i = 0; i < 6; ++i)
         if (OptMDischarge[size_t(i)]->isChecked()) {
-            manner = QString::number(i + 1);
+            t.mannerCode = QString::number(i + 1);
+            t.manner = OptMDischarge[size_t(i)]->text().remove(QLatin1Char('&'));
             break;
         }
-    const QVariant death = !Frame7->isHidden() ? QVariant(QDateTime(dtpDOD->date(), dtpTOD->time())) : QVariant();
-    QVariantList values{m_patient.HospNum, m_patient.IdNum, m_patient.AdmissionTime};
+    t.hospNum = m_patient.HospNum;
+    t.idNum = m_patient.IdNum;
+    t.admitted = m_patient.AdmissionTime;
     if (session::state().ClientCode == QLatin1String("PKWDT"))
-        values << m_patient.HemoNum;   // the stay's own registration
-    values << discharged << user << cmbResultID->itemText(listPosition(cmbResult))
-           << cmbDispositionID->itemText(listPosition(cmbDisposition)) << manner << txtRemarks->text()
-           << txtTransferID->text() << death;
-    return values;
+        t.hemoNum = m_patient.HemoNum;   // the stay's own registration
+    t.discharged = discharged;
+    t.user = user;
+    const int result = listPosition(cmbResult), disposition = listPosition(cmbDisposition);
+    t.resultId = cmbResultID->itemText(result);
+    t.dispositionId = cmbDispositionID->itemText(disposition);
+    t.result = result < 0 ? QString() : cmbResult->itemText(result);
+    t.disposition = disposition < 0 ? QString() : cmbDisposition->itemText(disposition);
+    t.remarks = txtRemarks->text();
+    t.transfer = txtTransferID->text();
+    if (!Frame7->isHidden()) t.died = QDateTime(dtpDOD->date(), dtpTOD->time());
+    return t;
 }
+
+namespace discharge {
+
+QVariantList DischargeTry::values() const {
+    QVariantList v{hospNum, idNum, admitted};
+    if (hemoNum) v << *hemoNum;
+    v << discharged << user << resultId << dispositionId << mannerCode << remarks << transfer
+      << (died.isValid() ? QVariant(died) : QVariant());
+    return v;
+}
+
+session::Tried triedOf(const DischargeTry& sent) {
+    const auto when = [](const QDateTime& t) {
+        return t.isValid() ? QLocale::c().toString(t, QStringLiteral("MM/dd/yyyy hh:mm AP")) : QString();
+    };
+    return {{{QStringLiteral("the discharge date and time"), when(sent.discharged)},
+             {QStringLiteral("the result"), sent.result},
+             {QStringLiteral("the disposition"), sent.disposition},
+             {QStringLiteral("the manner of discharge"), sent.manner},
+             {QStringLiteral("the remarks"), sent.remarks},
+             {QStringLiteral("the transfer"), sent.transfer},
+             {QStringLiteral("the date and time of death"), when(sent.died)}},
+            {}};
+}
+
+} // namespace discharge
 
 // Closed by its button or the title bar, the window first names what was typed and
 // not saved; No keeps it open with the typing. A save closes without asking.

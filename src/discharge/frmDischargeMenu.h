@@ -1,7 +1,9 @@
 #pragma once
+#include <QDateTime>
 #include <QDialog>
 
 #include <array>
+#include <optional>
 
 #include "discharge/DischargePatient.h"
 #include "session/WindowSave.h"
@@ -21,6 +23,24 @@ class QTimeEdit;
 /// disposition of the stay, the manner, remarks and, for a patient who died, the
 /// time of death. Save discharges the patient on the server, stamps the stay's
 /// discharge date and writes the audit line, all in one transaction.
+namespace discharge {
+/// What a save of the discharge sends.
+struct DischargeTry {
+    QString hospNum, idNum;
+    QDateTime admitted;
+    std::optional<QString> hemoNum;   ///< the stay's own registration, where the site sends it
+    QDateTime discharged;
+    QString user;
+    QString resultId, dispositionId, mannerCode, remarks, transfer;
+    QDateTime died;                   ///< invalid: no date of death
+    QString result, disposition, manner;   ///< the codes' names, as the nurse reads them
+    /// The values as saveDischarge and changeDischarge take them.
+    QVariantList values() const;
+};
+/// The discharge's boxes as the nurse reads them, for matching a stored save.
+session::Tried triedOf(const DischargeTry& sent);
+} // namespace discharge
+
 class frmDischargeMenu : public QDialog {
     Q_OBJECT
 public:
@@ -62,10 +82,11 @@ private:
     bool refuse(const QString& text);
     // A discharge in doubt found stored after it was changed since: the next save
     // changes that discharge (see session::WindowSave::setStoredSince).
-    session::WindowSave::StoredSince storedSince(const QVariantList& sent);
-    QVariantList dischargeValues(const QDateTime& discharged, const QString& user) const;
+    session::WindowSave::StoredSince storedSince(const discharge::DischargeTry& sent);
+    discharge::DischargeTry dischargeValues(const QDateTime& discharged, const QString& user) const;
 
     discharge::DischargePatient m_patient;
-    session::SaveOf<QVariantList>* m_save{};
-    bool m_changesStored = false;   // the stay's discharge is stored: the next save changes it
+    session::SaveOf<discharge::DischargeTry>* m_save{};
+    // The stay's discharge as a stored save left it: the next save changes it.
+    std::optional<discharge::DischargeTry> m_stored;
 };

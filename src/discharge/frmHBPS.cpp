@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <optional>
+
 #include "hospitaldb/StayAdmission.h"
 #include "platform/components/Pimbrel_KeyPress.h"
 #include "platform/components/clsCurrentUser.h"
@@ -74,6 +76,25 @@ LUMORA_User::clsPatientSearch& patientSearch() {
 }
 
 constexpr auto kNotSaved = "The discharge order typed is not saved";
+constexpr auto kStoredOrder =
+    "select OrderedDate, BillUpTo, OperationDate, FinalDiagnosis, Procedures, MedicalFees, Remarks, RecordStatus "
+    "from Hemodialysis..tbKidneyDischargeNotice where IdNum = ?";
+
+// The stay's order as it is stored now, in the boxes' terms; none when there is none.
+std::optional<discharge::DischargeOrderSend> storedOrder(const QString& idNum) {
+    const db::Recordset rs = session::db().query(QString::fromLatin1(kStoredOrder), {idNum.trimmed()});
+    if (rs.Eof()) return std::nullopt;
+    discharge::DischargeOrderSend o;
+    o.orderedAt = rs.dateTime("OrderedDate");
+    o.billUpTo = rs.dateTime("BillUpTo");
+    o.operationAt = rs.dateTime("OperationDate");
+    o.diagnosis = rs.text("FinalDiagnosis");
+    o.operation = rs.text("Procedures");
+    o.medicalFees = rs.text("MedicalFees");
+    o.remarks = rs.text("Remarks");
+    o.status = rs.text("RecordStatus").trimmed();
+    return o;
+}
 
 } // namespace
 
@@ -88,6 +109,27 @@ void showDischargeOrder(frmFinal& workspace) {
     order.exec();
 }
 
+QVariantList DischargeOrderSend::values() const {
+    const auto orNull = [](const QDateTime& at) { return at.isValid() ? QVariant(at) : QVariant(); };
+    return {idNum,           patientName, user,    sentAt,      orNull(orderedAt), orNull(billUpTo),
+            orNull(operationAt), diagnosis, operation, medicalFees, remarks,          status};
+}
+
+session::Tried triedOf(const DischargeOrderSend& order) {
+    const auto at = [](const QDateTime& t) {
+        return t.isValid() ? QLocale::c().toString(t, QStringLiteral("MM/dd/yyyy hh:mm AP")) : QString();
+    };
+    const auto day = [](const QDateTime& t) { return t.isValid() ? t.toString(QStringLiteral("MM/dd/yyyy")) : QString(); };
+    return {{{QStringLiteral("the ordered date"), at(order.orderedAt)},
+             {QStringLiteral("the bill up to date"), day(order.billUpTo)},
+             {QStringLiteral("the operation date"), at(order.operationAt)},
+             {QStringLiteral("the medical diagnosis"), order.diagnosis},
+             {QStringLiteral("the operation procedure"), order.operation},
+             {QStringLiteral("the medical fees"), order.medicalFees},
+             {QStringLiteral("the remarks"), order.remarks}},
+            {}};
+}
+
 } // namespace discharge
 
 frmHBPS::frmHBPS(const discharge::DischargeOrderPatient& patient, QWidget* parent) : QDialog(parent), m_patient(patient) {
@@ -95,9 +137,10 @@ frmHBPS::frmHBPS(const discharge::DischargeOrderPatient& patient, QWidget* paren
     ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowTitle(QStringLiteral("Discharge Order"));
     setFixedSize(ui::twips(11595), ui::twips(4875));
-    m_save = new session::SaveOf<QVariantList>(this, QStringLiteral("the discharge order"));
+    m_save = new session::SaveOf<discharge::DischargeOrderSend>(this, QStringLiteral("the discharge order"),
+                                                                  discharge::triedOf);
     // The stay has one order: the one the stored send wrote is what the next send changes.
-    m_save->setStoredSince([this](const QString&, const QVariantList& sent) { return storedSince(sent); });
+    m_save->setStoredSince([this](const QString&, const discharge::DischargeOrderSend& sent) { return storedSince(sent); });
 
     auto label = [](QWidget* parent, const char* text, int left, int top, int width) {
         auto* l = new QLabel(QLatin1String(text), parent);
@@ -349,36 +392,48 @@ void frmHBPS::SendDischargeOrder(int index) {
     }
 }
 
-// The order's values as sendDischargeOrder takes them, sent at `now` by the validated user.
-QVariantList frmHBPS::typedOrder(const QDateTime& now, const QString& status) const {
+// The order as typed, sent at `now` by the validated user.
+discharge::DischargeOrderSend frmHBPS::typedOrder(const QDateTime& now, const QString& status) const {
     auto at = [](const QLineEdit* date, const QLineEdit* time) {
-        return isBlank(date) ? QVariant() : QVariant(QDateTime(boxDate(date), text::readTypedTime(time->text())));
+        return isBlank(date) ? QDateTime() : QDateTime(boxDate(date), text::readTypedTime(time->text()));
     };
-    const QVariant bill = isBlank(dtpBill) ? QVariant() : QVariant(QDateTime(boxDate(dtpBill), QTime(0, 0)));
-    return {m_patient.IdNum, m_patient.PatientName, session::state().ValidatedUserID, now, at(dtpOrder, dtpOrderTime),
-            bill, at(dtpOperation, dtpOperTime), txtMedDiagnosis->toPlainText(), txtOperation->toPlainText(),
-            txtMedicalFees->toPlainText(), txtRemarks->toPlainText(), status};
+    return {m_patient.IdNum,
+            m_patient.PatientName,
+            session::state().ValidatedUserID,
+            now,
+            at(dtpOrder, dtpOrderTime),
+            isBlank(dtpBill) ? QDateTime() : QDateTime(boxDate(dtpBill), QTime(0, 0)),
+            at(dtpOperation, dtpOperTime),
+            txtMedDiagnosis->toPlainText(),
+            txtOperation->toPlainText(),
+            txtMedicalFees->toPlainText(),
+            txtRemarks->toPlainText(),
+            status};
 }
 
-// A send found stored after the order changed: what differs is left to change that
-// order, unless the stored send made it final (a final order is not changed again).
-session::WindowSave::StoredSince frmHBPS::storedSince(const QVariantList& sent) const {
-    static const char* const kNames[] = {"ordered date", "bill up to", "operation date", "medical diagnosis",
-                                         "operation procedure", "medical fees", "remarks"};
-    const auto* was = &sent;
-    const QVariantList now = typedOrder({}, was ? was->value(11).toString() : QString());
-    QStringList changed;
-    for (int i = 4; was && i <= 10; ++i)
-        if (was->value(i) != now.value(i)) changed << QLatin1String(kNames[i - 4]);
-    const bool isFinal = was && was->value(11).toString() == QLatin1String("F");
+// A send found stored after the order changed: what differs is named, and left to
+// change that order, unless the stored send made it final (a final order is not
+// changed again).
+session::WindowSave::StoredSince frmHBPS::storedSince(const discharge::DischargeOrderSend& sent) const {
+    const session::Tried now = discharge::triedOf(typedOrder({}, sent.status));
+    const session::Matched m = session::match(m_save->held(), now);
+    const bool isFinal = sent.status == QLatin1String("F");
     const QString stored = QStringLiteral("the %1discharge order of visit %2")
-                         .arg(isFinal ? QStringLiteral("final ") : QString(), m_patient.IdNum.trimmed());
-    if (changed.isEmpty()) return {stored, {}};
-    const QString changes = QStringLiteral("your changes to its ") + changed.join(QStringLiteral(", "));
+                               .arg(isFinal ? QStringLiteral("final ") : QString(), m_patient.IdNum.trimmed());
+    if (m.headerChanged.isEmpty()) return {stored, {}};
+    const QString changes = session::changesSaid(m_save->held().header(), now.header, m.headerChanged);
     if (isFinal)
         return {stored + QStringLiteral("; ") + changes + QStringLiteral(" cannot be sent: a final order is not changed again"),
                 {}};
-    return {stored, changes + QStringLiteral(", which change that order")};
+    return {stored, changes + QStringLiteral(", which Save changes on that order")};
+}
+
+void frmHBPS::refuseChangedElsewhere() const {
+    // Over a send in doubt its receipt answers first: a stored one is held then.
+    if (m_save->held().empty() || m_save->inDoubt()) return;
+    const std::optional<discharge::DischargeOrderSend> now = storedOrder(m_patient.IdNum);
+    if (!now || session::match(m_save->held(), discharge::triedOf(*now)).anyChange())
+        throw session::ChangedElsewhere(QStringLiteral("The discharge order of visit %1").arg(m_patient.IdNum.trimmed()));
 }
 
 // Both sends: the validated user, then the order and its audit line in one transaction.
@@ -393,13 +448,21 @@ bool frmHBPS::send(const QString& status) {
         return false;
     try {
         db::Connection& c = session::db();
-        const QVariantList order = typedOrder(c.now(), status);
+        const discharge::DischargeOrderSend order = typedOrder(c.now(), status);
         // Another workstation's order sent since this window read it is not replaced without a word.
         return discharge::sendDischargeOrder(
-            c, order, m_opened, s.ValidatedUserID, m_patient.PatientName,
+            c, order.values(), m_opened, s.ValidatedUserID, m_patient.PatientName,
             [this, user = s.ValidatedUserID, &order](const std::function<void()>& once) {
+                refuseChangedElsewhere();
                 return m_save->run(user, once, order);
             });
+    } catch (const session::ChangedElsewhere& e) {
+        // That order is no longer as the stored send left it: what is typed stays, and
+        // Save again sends it over the order as it is now.
+        m_save->forgetHeld();
+        ui::runShowingErrors([this] { m_opened = discharge::readDischargeOrder(session::db(), m_patient.IdNum); });
+        ui::MsgBox(e.message(), ui::IconWarning);
+        return false;
     } catch (const db::Error& e) {
         ui::MsgBox(e.message(), ui::IconCritical);
         return false;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QDialog>
 #include <QString>
 
@@ -28,6 +29,20 @@ struct DischargeOrderPatient {
 
 /// The discharge order on the workspace's chart patient, modal.
 void showDischargeOrder(frmFinal& workspace);
+
+/// What a send of the discharge order sends: the order as typed, sent at `sentAt`
+/// by the validated user, open ("S") or final ("F").
+struct DischargeOrderSend {
+    QString idNum, patientName, user;
+    QDateTime sentAt;
+    QDateTime orderedAt, billUpTo, operationAt;   ///< invalid: the box left blank
+    QString diagnosis, operation, medicalFees, remarks;
+    QString status;
+    /// The values as sendDischargeOrder takes them.
+    QVariantList values() const;
+};
+/// The order's boxes as the nurse reads them, for matching a stored send.
+session::Tried triedOf(const DischargeOrderSend& order);
 
 } // namespace discharge
 
@@ -90,8 +105,10 @@ private:
 
     discharge::DischargeOrderPatient m_patient;
     session::SavedRows m_opened;   ///< the order as this window read it
-    QVariantList typedOrder(const QDateTime& now, const QString& status) const;
-    session::WindowSave::StoredSince storedSince(const QVariantList& sent) const;
-    session::SaveOf<QVariantList>* m_save{};   ///< the order's send, known by its own key
+    discharge::DischargeOrderSend typedOrder(const QDateTime& now, const QString& status) const;
+    session::WindowSave::StoredSince storedSince(const discharge::DischargeOrderSend& sent) const;
+    // The order a stored send holds, changed or removed on another workstation since: refused in words.
+    void refuseChangedElsewhere() const;
+    session::SaveOf<discharge::DischargeOrderSend>* m_save{};   ///< the order's send, known by its own key
     bool m_dropAgreed = false;   ///< the close question was answered: close without asking again
 };

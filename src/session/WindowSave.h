@@ -60,6 +60,10 @@ public:
     /// held line to the record that holds it. Empty once the window goes on as
     /// after its save.
     const StoredWork& held() const { return m_held; }
+    /// The record the stored tries hold was changed or removed elsewhere since
+    /// (ChangedElsewhere): the window no longer changes it, and its next save
+    /// stores what is typed as work of its own.
+    void forgetHeld() { m_held.clear(); }
 
     /// Before a save's checks and questions: when the last save's outcome is not
     /// known, asks the database first (without saving anything). True when it

@@ -210,6 +210,7 @@ public:
     /// One line of the summary of medicines as the nurse's list holds it.
     struct SummaryLine {
         QString medicine, quantity, dosage, frequency, remarks, rowNumber;
+        qint64 id = 0;   ///< the identity its row keeps on screen (session::LineId)
     };
     /// Replaces the admission's saved summary of medicines by the given lines, in
     /// one transaction: a failing line leaves the summary saved before.

@@ -110,7 +110,8 @@ frmUserSetting::frmUserSetting(QWidget* parent) : QDialog(parent) {
     setTabOrder(cmdSave, cmdClose);
 
     // The work is one employee's rights: the boxes, and whose they are.
-    m_save = new session::SaveOf<UserSettingTry>(this, QStringLiteral("the user settings"));
+    m_save = new session::SaveOf<UserSettingTry>(this, QStringLiteral("the user settings"),
+                                                 [this](const UserSettingTry& t) { return triedOf(t); });
     m_save->setWork([this] {
         QByteArray work;
         QDataStream out(&work, QIODevice::WriteOnly);
@@ -203,9 +204,16 @@ bool frmUserSetting::SaveUserSetting() {
     try {
         UserSettingTry sent{employee, {}};
         for (const QCheckBox* box : m_rights) sent.rights << box->isChecked();
-        return m_save->run(editor, [&] {
+        const bool saved = m_save->run(editor, [&] {
             db::Transaction tx(session::db());
             const session::UserRights before = session::LoadUserRights(employee);
+            // The rights a stored try saved, changed or removed elsewhere since: refused in words.
+            if (m_stored && m_stored->employee == employee && !m_save->inDoubt()) {
+                bool same = before.found;
+                for (size_t i = 0; same && i < m_rights.size(); ++i)
+                    same = before.*kRightOf[i] == m_stored->rights.value(qsizetype(i));
+                if (!same) throw session::ChangedElsewhere(QStringLiteral("The rights of employee %1").arg(employee));
+            }
             QStringList given, taken;
             for (size_t i = 0; i < m_rights.size(); ++i) {
                 const bool had = before.*kRightOf[i];
@@ -214,6 +222,7 @@ bool frmUserSetting::SaveUserSetting() {
                     (has ? given : taken) << m_rights[i]->text();
             }
             session::db().call(QString::fromLatin1(kSaveUserSetting), values);
+            session::db().noteSaveReference(employee);   // the employee's one row of rights
             const QString none = QStringLiteral("none");
             session::SaveAuditTrail_UserLogFile(
                 QStringLiteral("HD"), editor,
@@ -222,6 +231,14 @@ bool frmUserSetting::SaveUserSetting() {
                          taken.isEmpty() ? none : taken.join(QStringLiteral(", "))));
             tx.commit();
         }, sent);
+        if (saved) m_stored.reset();
+        return saved;
+    } catch (const session::ChangedElsewhere& e) {
+        // The boxes stay as typed; Save again saves them over the rights as they are now.
+        m_stored.reset();
+        m_save->forgetHeld();
+        ui::MsgBox(e.message(), ui::IconWarning);
+        return false;
     } catch (const db::Error& e) {
         ui::MsgBox(e.message());
         return false;
@@ -229,18 +246,29 @@ bool frmUserSetting::SaveUserSetting() {
 }
 
 // The rights are one row per employee: the boxes stay as they are, and the next
-// save changes that row; the words say which boxes changed since.
+// save changes that row; the words name the boxes changed since.
 session::WindowSave::StoredSince frmUserSetting::storedSince(const UserSettingTry& sent) {
-    const auto* tried = &sent;
-    if (!tried) return {};
-    const QString stored = QStringLiteral("the rights of employee %1").arg(tried->employee);
-    if (txtEmpID->text() != tried->employee)
+    const QString stored = QStringLiteral("the rights of employee %1").arg(sent.employee);
+    if (txtEmpID->text() != sent.employee) {
+        m_stored.reset();
         return {stored, QStringLiteral("the rights of employee %1").arg(txtEmpID->text())};
-    QStringList changed;
+    }
+    m_stored = sent;
+    UserSettingTry now{txtEmpID->text(), {}};
+    for (const QCheckBox* box : m_rights) now.rights << box->isChecked();
+    const session::Tried onScreen = triedOf(now);
+    const session::Matched m = session::match(m_save->held(), onScreen);
+    if (m.headerChanged.isEmpty()) return {stored, {}};
+    return {stored, session::changesSaid(m_save->held().header(), onScreen.header, m.headerChanged) +
+                        QStringLiteral(", which Save changes on those rights")};
+}
+
+session::Tried frmUserSetting::triedOf(const UserSettingTry& sent) const {
+    session::Tried t;
     for (size_t i = 0; i < m_rights.size(); ++i)
-        if (m_rights[i]->isChecked() != tried->rights.value(qsizetype(i))) changed << m_rights[i]->text();
-    return {stored, QStringLiteral("the boxes changed since (%1), which change those rights")
-                        .arg(changed.join(QStringLiteral(", ")))};
+        t.header << session::Field{QStringLiteral("the box %1").arg(m_rights[i]->text().remove(QLatin1Char('&'))),
+                                   sent.rights.value(qsizetype(i)) ? QStringLiteral("ticked") : QStringLiteral("not ticked")};
+    return t;
 }
 
 void frmUserSetting::ClearUserSetting() {

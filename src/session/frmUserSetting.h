@@ -2,6 +2,7 @@
 #include <QDialog>
 
 #include <array>
+#include <optional>
 
 #include "session/WindowSave.h"
 
@@ -68,6 +69,11 @@ private:
         QList<bool> rights;
     };
     session::WindowSave::StoredSince storedSince(const UserSettingTry& sent);
+    // The boxes as the nurse reads them, each named by its caption, for matching a stored try.
+    session::Tried triedOf(const UserSettingTry& sent) const;
+    // The employee's rights as a stored try left them: the next save changes them,
+    // unless they were changed elsewhere since.
+    std::optional<UserSettingTry> m_stored;
 
     std::array<QCheckBox*, 14> m_rights{};
     session::SaveOf<UserSettingTry>* m_save{};

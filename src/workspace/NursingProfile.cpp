@@ -1,6 +1,5 @@
 #include "NursingProfile.h"
 
-#include <iterator>
 
 #include "platform/db/Connection.h"
 #include "platform/text/Dates.h"
@@ -41,20 +40,26 @@ session::SavedRows readNursingProfile(db::Connection& c, const QString& hospNum,
     return nursingProfileRows(c.queryAll(nursingProfileQueries(hospNum, idNum)));
 }
 
-QStringList nursingProfileChanges(const NursingProfile& was, const NursingProfile& now) {
-    static const char* const kNotes[] = {"brief history", "skin",    "head and neck", "thorax",   "abdomen",
-                                         "extremities",   "lymph nodes", "genitalia",  "rectal",   "neurological"};
-    QStringList changed;
-    if (was.allergies != now.allergies || was.moreAllergies != now.moreAllergies) changed << QStringLiteral("allergies");
-    if (was.allergyOthers != now.allergyOthers) changed << QStringLiteral("other allergies");
-    for (qsizetype i = 0; i < now.notes.size() && i < qsizetype(std::size(kNotes)); ++i)
-        if (was.notes.value(i) != now.notes.at(i)) changed << QLatin1String(kNotes[i]);
-    if (was.otherFindings != now.otherFindings) changed << QStringLiteral("other findings");
-    if (was.past != now.past) changed << QStringLiteral("past history");
-    if (was.social != now.social) changed << QStringLiteral("personal and social history");
-    if (was.family != now.family) changed << QStringLiteral("family history");
-    if (was.familyOthers != now.familyOthers) changed << QStringLiteral("other family illnesses");
-    return changed;
+std::optional<NursingProfile> readStoredProfile(db::Connection& c, const QString& hospNum, const QString& idNum) {
+    const QList<db::Recordset> read = c.queryAll(nursingProfileQueries(hospNum, idNum));
+    const db::Recordset& profile = read[0];
+    const db::Recordset& allergies = read[1];
+    if (profile.Eof()) return std::nullopt;
+    NursingProfile p;
+    p.hospNum = hospNum;
+    p.idNum = idNum;
+    for (int i = 1; i <= 12; ++i)
+        (i <= 5 ? p.allergies : p.moreAllergies) << (allergies.Eof() ? QString() : allergies.text(QStringLiteral("AllergyID%1").arg(i)));
+    p.allergyOthers = allergies.Eof() ? QString() : allergies.text("Others");
+    for (const char* column : {"briefhistory", "PEskin", "PEheadneck", "PEthorax", "PEabdomen", "PEextremeties",
+                               "PElympnodes", "PEgenitalia", "PErectal", "PEneurological"})
+        p.notes << profile.text(QLatin1String(column));
+    for (int i = 1; i <= 4; ++i) p.past << profile.text(QStringLiteral("PH%1").arg(i));
+    for (int i = 1; i <= 3; ++i) p.social << profile.text(QStringLiteral("PSH%1").arg(i));
+    for (int i = 1; i <= 4; ++i) p.family << profile.text(QStringLiteral("FH%1").arg(i));
+    p.familyOthers = profile.text("FMOthers");
+    p.otherFindings = profile.text("OtherPE");
+    return p;
 }
 
 bool saveNursingProfile(db::Connection& c, const NursingProfile& p, session::SavedRows& read, const QString& user,
@@ -77,6 +82,7 @@ bool saveNursingProfile(db::Connection& c, const NursingProfile& p, session::Sav
             // The moment of the save, not a date nobody set.
             profileValues << text::serverDateTime(c.now()) << user << p.familyOthers << p.otherFindings;
             c.call(kSaveProfile, profileValues);
+            c.noteSaveReference(p.idNum.trimmed());   // the stay's one profile
         },
         eachTry);
 }

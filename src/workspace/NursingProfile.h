@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include "session/SavedRows.h"
 
 namespace db { class Connection; class Recordset; struct Statement; }
@@ -32,9 +34,9 @@ QList<db::Statement> nursingProfileQueries(const QString& hospNum, const QString
 /// readNursingProfile of what those reads gave, in their order.
 session::SavedRows nursingProfileRows(const QList<db::Recordset>& read);
 
-/// What differs in `now` from `was`, as the profile tab names it ("brief history",
-/// "family history"), in the tab's order; empty when nothing does.
-QStringList nursingProfileChanges(const NursingProfile& was, const NursingProfile& now);
+/// The stay's profile with the patient's allergy row as they are stored now, in
+/// the terms a save sends them; none when the stay has no profile.
+std::optional<NursingProfile> readStoredProfile(db::Connection& c, const QString& hospNum, const QString& idNum);
 
 /// Writes the profile and the allergy row in one transaction under the patient's
 /// lock, so saves for any of the patient's stays queue. When the rows are no

@@ -151,7 +151,8 @@ void frmFinal::makeSaves() {
             .join(QChar(0x1f))
             .toUtf8();
     });
-    m_profileSave = new session::SaveOf<workspace::NursingProfile>(this, QStringLiteral("the nursing profile"));
+    m_profileSave = new session::SaveOf<workspace::NursingProfile>(this, QStringLiteral("the nursing profile"),
+                                                                  profileTried);
     // What the save would write: the tab's boxes are not a window of their own.
     m_profileSave->setWork([this] {
         const workspace::NursingProfile p = profileTyped();
@@ -160,19 +161,12 @@ void frmFinal::makeSaves() {
             .join(QChar(0x1f))
             .toUtf8();
     });
-    // The stay has one profile: the one the stored try wrote is what the next save replaces.
-    m_profileSave->setStoredSince([this](const QString&, const workspace::NursingProfile& sent) {
-        const auto* was = &sent;
-        const QStringList changed = was ? workspace::nursingProfileChanges(*was, profileTyped()) : QStringList();
-        return session::WindowSave::StoredSince{
-            QStringLiteral("the nursing profile of visit %1").arg(txtId->text().trimmed()),
-            changed.isEmpty() ? QString()
-                              : QStringLiteral("your changes to its %1, which replace that profile")
-                                    .arg(changed.join(QStringLiteral(", ")))};
-    });
-    m_summarySave = new session::SaveOf<QList<clsGlobal::SummaryLine>>(this, QStringLiteral("the summary of medicines"));
+    // The stay has one profile: the one the stored try wrote is what the next save changes.
+    m_profileSave->setStoredSince([this](const QString&, const workspace::NursingProfile&) { return profileStoredSince(); });
+    m_summarySave = new session::SaveOf<QList<clsGlobal::SummaryLine>>(this, QStringLiteral("the summary of medicines"),
+                                                                      summaryTried);
     m_summarySave->setWork([this] { return gridWork(*flxSummary); });
-    m_summarySave->setStoredSince([this](const QString&, const QList<clsGlobal::SummaryLine>& sent) { return summaryStoredSince(sent); });
+    m_summarySave->setStoredSince([this](const QString&, const QList<clsGlobal::SummaryLine>&) { return summaryStoredSince(); });
     // A set found stored after the boxes changed: the list shows it, and the next save changes it.
     m_vitalSave->setStoredSince([this](const QString& takenAt, const workspace::VitalSignEntry& sent) {
         const auto* was = &sent;

@@ -224,6 +224,9 @@ private:
     void buildProfile(QWidget* tab);
     void limitTicks(QCheckBox* const* boxes, int count, int limit, const char* message, int index);
     workspace::NursingProfile profileTyped() const;
+    // The profile's boxes as the nurse reads them, for matching a stored save.
+    static session::Tried profileTried(const workspace::NursingProfile& p);
+    session::WindowSave::StoredSince profileStoredSince() const;
     void cmdSaveprofile_Click();
     void setProfileEditable(bool on);
     void buildSummary(QWidget* tab);
@@ -237,7 +240,10 @@ private:
     void MoveToNextSummaryCell();
     void ShowSummaryCellEditor(const QString& text);
     QList<clsGlobal::SummaryLine> summaryTyped() const;
-    session::WindowSave::StoredSince summaryStoredSince(const QList<clsGlobal::SummaryLine>& sent) const;
+    // The summary's lines as the nurse reads them, each known by the identity its row keeps.
+    static session::Tried summaryTried(const QList<clsGlobal::SummaryLine>& lines);
+    session::WindowSave::StoredSince summaryStoredSince() const;
+    bool summaryChangedElsewhere();
     bool saveSummary();
     void Timer1_Timer();
     void tabSSTab1_Click(int tab);

@@ -53,6 +53,20 @@ void tickByCode(QCheckBox* const* boxes, int count, const QString& code, const c
             boxes[i]->setChecked(true);
 }
 
+// The captions of the codes given, as the nurse reads them ("Eggs, Aspirin"); a code
+// no box has is given as it is.
+QString captionsOf(const QStringList& given, const char* const* captions, int count, const char* const* codes = nullptr) {
+    QStringList out;
+    for (const QString& code : given) {
+        if (code.trimmed().isEmpty()) continue;
+        QString said = code.trimmed();
+        for (int i = 0; i < count; ++i)
+            if (said == (codes ? QLatin1String(codes[i]) : QString::number(i + 1))) said = QLatin1String(captions[i]);
+        out << said;
+    }
+    return out.join(QStringLiteral(", "));
+}
+
 // Enter moves on instead of starting a line.
 class EnterMovesOn : public QObject {
 public:
@@ -262,6 +276,34 @@ workspace::NursingProfile frmFinal::profileTyped() const {
     return p;
 }
 
+session::Tried frmFinal::profileTried(const workspace::NursingProfile& p) {
+    static const char* const kNotes[] = {"the brief history", "the skin",        "the head and neck", "the thorax",
+                                         "the abdomen",       "the extremities", "the lymph nodes",   "the genitalia",
+                                         "the rectal",        "the neurological"};
+    session::Tried t;
+    t.header << session::Field{QStringLiteral("the allergies"),
+                               captionsOf(p.allergies + p.moreAllergies, kAllergyCaptions, 12, kAllergyCodes)}
+             << session::Field{QStringLiteral("the other allergies"), p.allergyOthers};
+    for (int i = 0; i < 10; ++i) t.header << session::Field{QLatin1String(kNotes[i]), p.notes.value(i)};
+    t.header << session::Field{QStringLiteral("the other findings"), p.otherFindings}
+             << session::Field{QStringLiteral("the past history"), captionsOf(p.past, kPastCaptions, 18)}
+             << session::Field{QStringLiteral("the personal and social history"), captionsOf(p.social, kSocialCaptions, 3)}
+             << session::Field{QStringLiteral("the family history"), captionsOf(p.family, kFamilyCaptions, 8)}
+             << session::Field{QStringLiteral("the other family illnesses"), p.familyOthers};
+    return t;
+}
+
+// A save found stored after the profile changed: the changes are named, and the
+// next save makes them on the stay's one profile.
+session::WindowSave::StoredSince frmFinal::profileStoredSince() const {
+    const session::Tried now = profileTried(profileTyped());
+    const session::Matched m = session::match(m_profileSave->held(), now);
+    const QString stored = QStringLiteral("the nursing profile of visit %1").arg(txtId->text().trimmed());
+    if (m.headerChanged.isEmpty()) return {stored, {}};
+    return {stored, session::changesSaid(m_profileSave->held().header(), now.header, m.headerChanged) +
+                        QStringLiteral(", which Save changes on that profile")};
+}
+
 void frmFinal::cmdSaveprofile_Click() {
     const workspace::NursingProfile p = profileTyped();
     bool saved = false;
@@ -269,10 +311,25 @@ void frmFinal::cmdSaveprofile_Click() {
     // replaces what the other saved. The nurse signed in now writes it, not an earlier validation.
     ui::runShowingErrors([&] {
         const QString employee = session::CurrentEmployeeCode();
-        saved = workspace::saveNursingProfile(session::db(), p, m_profileRead, employee,
-                                              [&](const std::function<void()>& once) {
-                                                  return m_profileSave->run(employee, once, p);
-                                              });
+        try {
+            saved = workspace::saveNursingProfile(
+                session::db(), p, m_profileRead, employee, [&](const std::function<void()>& once) {
+                    // The profile a stored save holds, changed or removed elsewhere since: refused in
+                    // words. (Over a save in doubt its receipt answers first.)
+                    if (!m_profileSave->held().empty() && !m_profileSave->inDoubt()) {
+                        const auto now = workspace::readStoredProfile(session::db(), p.hospNum, p.idNum);
+                        if (!now || session::match(m_profileSave->held(), profileTried(*now)).anyChange())
+                            throw session::ChangedElsewhere(
+                                QStringLiteral("The nursing profile of visit %1").arg(p.idNum.trimmed()));
+                    }
+                    return m_profileSave->run(employee, once, p);
+                });
+        } catch (const session::ChangedElsewhere& e) {
+            // What is typed stays; Save again saves it over the profile as it is now.
+            m_profileSave->forgetHeld();
+            m_profileRead = workspace::readNursingProfile(session::db(), p.hospNum, p.idNum);
+            ui::MsgBox(e.message(), ui::IconWarning);
+        }
     });
     if (!saved)
         return;

@@ -173,6 +173,8 @@ void frmFinal::LoadSummary() {
     const int count = std::min(component.CountSummary(), flxSummary->Rows() - 1);
     for (int row = 1; row <= count; ++row)
         flxSummary->setTextMatrix(row, 0, QLatin1Char(' ') + QString::number(row));
+    // Each line keeps an identity with its row while it is on screen.
+    for (int row = 1; row < flxSummary->Rows(); ++row) flxSummary->setRowData(row, session::newLineId());
     flxSummary->widenColumnsToText();
     flxSummary->setRow(1);
     flxSummary->setCol(2);
@@ -187,27 +189,69 @@ QList<clsGlobal::SummaryLine> frmFinal::summaryTyped() const {
     QList<clsGlobal::SummaryLine> lines;
     for (int row = 1; row < flxSummary->Rows(); ++row) {
         auto cell = [&](int col) { return flxSummary->TextMatrix(row, col); };
-        lines.append({cell(2), cell(3), cell(4), cell(5), cell(6), cell(0)});
+        lines.append({cell(2), cell(3), cell(4), cell(5), cell(6), cell(0), flxSummary->RowData(row)});
     }
     return lines;
 }
 
+session::Tried frmFinal::summaryTried(const QList<clsGlobal::SummaryLine>& lines) {
+    session::Tried t;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const clsGlobal::SummaryLine& l = lines[i];
+        t.lines << session::TriedLine{l.id,
+                                      {{QStringLiteral("the medicine"), l.medicine},
+                                       {QStringLiteral("the quantity"), l.quantity},
+                                       {QStringLiteral("the dosage"), l.dosage},
+                                       {QStringLiteral("the frequency"), l.frequency},
+                                       {QStringLiteral("the remarks"), l.remarks}},
+                                      QStringLiteral("line %1 (%2)").arg(i + 1).arg(l.medicine.trimmed())};
+    }
+    return t;
+}
+
+// The summary a stored save wrote, as it is stored now, differs from what the
+// stored saves hold: another workstation changed or removed it since.
+bool frmFinal::summaryChangedElsewhere() {
+    const session::StoredWork& held = m_summarySave->held();
+    const db::Recordset rs = session::db().query(QString::fromLatin1(kSummaryRows), {txtId->text()});
+    // Compared as sets of lines: the rows' order is the save's, not the screen's.
+    QStringList stored, kept;
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        QStringList values;
+        for (const char* column : {"Medicine", "Quantity", "Dosage", "Frequency", "Remarks"})
+            values << rs.value(r, QLatin1String(column)).toString().trimmed();
+        stored << values.join(QChar(0x1f));
+    }
+    for (const session::HeldLine& h : held.lines()) {
+        QStringList values;
+        for (const session::Field& f : h.line.fields) values << f.value.trimmed();
+        kept << values.join(QChar(0x1f));
+    }
+    stored.sort();
+    kept.sort();
+    return stored != kept;
+}
+
 // The stay has one summary: the one the stored try wrote is what the next save
-// replaces, with the lines changed since.
-session::WindowSave::StoredSince frmFinal::summaryStoredSince(const QList<clsGlobal::SummaryLine>& sent) const {
-    const auto* was = &sent;
-    const QList<clsGlobal::SummaryLine> now = summaryTyped();
+// changes, with the lines changed since, each named where it changed.
+session::WindowSave::StoredSince frmFinal::summaryStoredSince() const {
+    const session::Tried now = summaryTried(summaryTyped());
+    const session::Matched m = session::match(m_summarySave->held(), now);
     QStringList changed;
-    const auto same = [](const clsGlobal::SummaryLine& a, const clsGlobal::SummaryLine& b) {
-        return a.medicine == b.medicine && a.quantity == b.quantity && a.dosage == b.dosage &&
-               a.frequency == b.frequency && a.remarks == b.remarks;
-    };
-    for (qsizetype i = 0; was && i < now.size(); ++i)
-        if (i >= was->size() || !same(was->at(i), now.at(i))) changed << QString::number(i + 1);
+    for (const session::MatchedLine& l : m.lines) {
+        if (l.fate == session::LineFate::Changed)
+            changed << QStringLiteral("%1: %2").arg(now.lines[l.now].told,
+                                                     session::changesSaid(l.held->line.fields, now.lines[l.now].fields,
+                                                                          l.changed));
+        else if (l.fate == session::LineFate::New)
+            changed << QStringLiteral("%1, not in it").arg(now.lines[l.now].told);
+    }
     const QString stored = QStringLiteral("the summary of medicines of visit %1").arg(txtId->text().trimmed());
     if (changed.isEmpty()) return {stored, {}};
-    return {stored, QStringLiteral("your changes to line%1 %2, which replace that summary")
-                        .arg(changed.size() == 1 ? QString() : QStringLiteral("s"), changed.join(QStringLiteral(", ")))};
+    QList<session::LineId> onScreen;
+    for (const session::TriedLine& l : now.lines) onScreen << l.id;
+    return {stored, changed.join(QStringLiteral("; ")) + QStringLiteral(", which Save changes on that summary"),
+            onScreen};
 }
 
 bool frmFinal::saveSummary() {
@@ -216,11 +260,27 @@ bool frmFinal::saveSummary() {
     bool saved = false;
     ui::runShowingErrors([&] {
         const QString employee = session::CurrentEmployeeCode();
+        try {
         saved = session::rewriteUnlessChanged(
             session::db(), QString::fromLatin1(kSummaryTable), txtId->text(), QStringLiteral("summary of medicines"),
             m_summaryRead, [this] { return readSummaryRows(); },
-            [&] { session::HemoSessionObject().SaveSummary(txtId->text(), lines); },
-            [&](const std::function<void()>& once) { return m_summarySave->run(employee, once, lines); });
+            [&] {
+                session::HemoSessionObject().SaveSummary(txtId->text(), lines);
+                session::db().noteSaveReference(txtId->text().trimmed());   // the stay's one summary
+            },
+            [&](const std::function<void()>& once) {
+                // Over a save in doubt its receipt answers first: a stored one is held then.
+                if (!m_summarySave->held().empty() && !m_summarySave->inDoubt() && summaryChangedElsewhere())
+                    throw session::ChangedElsewhere(
+                        QStringLiteral("The summary of medicines of visit %1").arg(txtId->text().trimmed()));
+                return m_summarySave->run(employee, once, lines);
+            });
+        } catch (const session::ChangedElsewhere& e) {
+            // What is typed stays; Save again saves it over the summary as it is now.
+            m_summarySave->forgetHeld();
+            m_summaryRead = readSummaryRows();
+            ui::MsgBox(e.message(), ui::IconWarning);
+        }
     });
     return saved;
 }

@@ -114,6 +114,43 @@ struct SaveRoad {
     QString entry;
 };
 
+// One value of a stored record or line changed alone after a stored try (see
+// SaveRoad::changes): named as it was and as typed ("<prefix><name> <was>, which
+// you changed to <now>, which Save changes on <on>"), changed on the stored record
+// by the next Save, and read back as typed. `shown` gives the value as the window
+// names it; `storedNow` reads it back from the database in the same terms.
+struct ValueChange {
+    const char* name;                            // "the dosage"
+    std::function<QString()> shown;
+    std::function<void()> make;
+    std::function<QString()> storedNow;
+    std::function<QString()> prefix = {};        // "line 2 (EPO): "
+};
+inline void addValueChange(SaveRoad& road, const QString& stored, const QString& on, ValueChange v,
+                           std::function<void()> alsoStored = {}) {
+    const size_t at = road.changes.size();
+    auto typed = std::make_shared<QString>();
+    const auto said = [](const QString& value) {
+        return value.trimmed().isEmpty() ? QStringLiteral("(blank)") : value.trimmed();
+    };
+    road.changes.push_back(
+        {v.name,
+         [&road, at, v, typed, said, on] {
+             const QString was = v.shown();
+             v.make();
+             *typed = v.shown();
+             EXPECT_NE(was, *typed) << v.name << ": the change took";
+             road.changes[at].left = QStringLiteral("%1%2 %3, which you changed to %4, which Save changes on %5")
+                                         .arg(v.prefix ? v.prefix() : QString(), QLatin1String(v.name), said(was),
+                                              said(*typed), on);
+         },
+         stored, QString(), [v, typed] { EXPECT_EQ(v.shown(), *typed) << v.name << ": still on screen"; },
+         [v, typed, alsoStored] {
+             EXPECT_EQ(v.storedNow().trimmed(), typed->trimmed()) << v.name << ": read back as typed";
+             if (alsoStored) alsoStored();
+         }});
+}
+
 // The demo unit, the head nurse signed in, the report files beside the program, and
 // the session's connection a network away (PostgreSQL only).
 struct SavesOverTheNetwork : apptest::MainWindowTest {
@@ -480,6 +517,64 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
             road.drop();
             if (HasFailure()) return;
         }
+    }
+
+    // The change `c` made on the work left after a save in doubt, and Save pressed:
+    // the earlier try is found stored, in the change's words.
+    void foundStoredAfter(const SaveRoad& road, const SaveRoad::Change& c) {
+        c.make();
+        const QString words = db::earlierSaveStoredSplitMessage(c.stored, c.left);
+        const QStringList shown = save(road, [&words, &road](ModalAnswers& a) {
+            a.click(words, QStringLiteral("OK"));
+            if (road.storedShown) road.storedShown(a);
+        });
+        EXPECT_TRUE(shown.contains(words)) << shown.join(" | ").toStdString();
+    }
+
+    // A change after a stored try, Save as told, that save's answer lost too, the
+    // work changed again: the second try is found stored and holds the first change,
+    // and the second is made on the same stored record by the next Save, never a
+    // second record (`second.expectStored` reads it back).
+    void changedTwice(const SaveRoad& road, const SaveRoad::Change& first, const SaveRoad::Change& second) {
+        saveInDoubt(road, Relay::Cut::AfterCommit);
+        if (HasFailure()) return;
+        foundStoredAfter(road, first);
+        const QStringList shown = save(road, told(db::outcomeUnknownMessage(), road), [this] {
+            relay().cutAtNextCommit(Relay::Cut::AfterCommit);
+            relay().holdOff();
+        });
+        EXPECT_TRUE(shown.contains(db::outcomeUnknownMessage())) << shown.join(" | ").toStdString();
+        relay().letIn();
+        foundStoredAfter(road, second);
+        second.expectLeft();
+        save(road, road.tellSaved);
+        second.expectStored();
+        road.drop();
+    }
+
+    // The record a stored try wrote, changed or removed on another workstation
+    // (`meanwhile`) after the nurse's change `c` was left to change it: her Save is
+    // refused in words and writes nothing (`untouched`), never a second record; Save
+    // again stores what is typed (`savedAgain`; what it shows: `again`, by default
+    // what the road shows after its save). `beforeFound`: the other workstation's
+    // change comes while the save is still in doubt, before Save finds it stored.
+    void changedElsewhere(const SaveRoad& road, const SaveRoad::Change& c, const std::function<void()>& meanwhile,
+                          const std::function<void()>& untouched, const std::function<void()>& savedAgain,
+                          const std::function<void(ModalAnswers&)>& again = {}, bool beforeFound = false) {
+        saveInDoubt(road, Relay::Cut::AfterCommit);
+        if (HasFailure()) return;
+        if (beforeFound) meanwhile();
+        foundStoredAfter(road, c);
+        if (!beforeFound) meanwhile();
+        const QString refusal = QStringLiteral(", which your earlier save stored, was changed or removed on another "
+                                               "workstation since: nothing was saved, and no second one was added.");
+        const QStringList shown = save(road, [&refusal](ModalAnswers& a) { a.click(refusal, QStringLiteral("OK")); });
+        EXPECT_TRUE(shown.join(' ').contains(refusal)) << shown.join(" | ").toStdString();
+        untouched();
+        c.expectLeft();
+        save(road, again ? again : road.tellSaved);
+        savedAgain();
+        road.drop();
     }
 
     // A database upgraded past the program by another workstation: the save is

@@ -4,9 +4,12 @@
 // back (stored once, or not at all), and the window is looked at and listened to.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -329,11 +332,14 @@ struct DischargeOverTheNetwork : SavesOverTheNetwork {
         road.changes = {
             {"the remarks changed: that discharge is changed, never a second",
              change(0, [this] { w->txtRemarks->setText(QStringLiteral("HOME WITH DAUGHTER")); }), {},
-             QStringLiteral("the changes to the remarks, which change that discharge"), stillOnScreen,
+             QStringLiteral("the remarks HOME WITH FAMILY, which you changed to HOME WITH DAUGHTER, which Save changes "
+                            "on that discharge"),
+             stillOnScreen,
              [this] { expectOneDischarge("DischargeRemarks", QStringLiteral("HOME WITH DAUGHTER")); }},
             {"the result changed: that discharge is changed, never a second",
              change(1, [this] { w->cmbResult->setCurrentIndex(w->cmbResult->findText(QStringLiteral("Improved"))); }), {},
-             QStringLiteral("the changes to the result, which change that discharge"), stillOnScreen,
+             QStringLiteral("the result Recovered, which you changed to Improved, which Save changes on that discharge"),
+             stillOnScreen,
              [this] { expectOneDischarge("ResultID", QStringLiteral("2")); }},
         };
     }
@@ -363,11 +369,181 @@ TEST_F(DischargeOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateve
     everyScenario(road);
 }
 
+// Every value of the discharge the nurse can change, changed alone after a stored
+// save: named as it was and as chosen, changed on the stay's one discharge by the
+// next Save, read back. (The transfer is sent as the window holds it: no box takes it.)
+TEST_F(DischargeOverTheNetwork, EachValueChangedAloneIsNamedAndChangedOnTheStoredDischarge) {
+    const QLocale c = QLocale::c();
+    const auto when = [c](const QDateTime& t) { return c.toString(t, QStringLiteral("MM/dd/yyyy hh:mm AP")); };
+    const auto stored = [this](const char* column) {
+        return db.scalar(QStringLiteral("select %1 from Hemodialysis..tbHemoMaster where IdNum = ?").arg(QLatin1String(column)),
+                         {stay()});
+    };
+    const auto named = [this, stored](const char* table, const char* key, const char* name, const char* column) {
+        return db.scalar(QStringLiteral("select %1 from Patient_Data..%2 where %3 = ?")
+                             .arg(QLatin1String(name), QLatin1String(table), QLatin1String(key)),
+                         {stored(column).toString().trimmed()})
+            .toString();
+    };
+    const auto oneDischarge = [this] {
+        EXPECT_EQ(db.scalar("select count(*) from Clinical_Area..tbUserLogs where Remarks = ?",
+                            {QStringLiteral("Discharge Patient : ") + stay()})
+                      .toInt(),
+                  1)
+            << "discharged once, changed since";
+    };
+    const auto choose = [](QComboBox* box, const char* text) { box->setCurrentIndex(box->findText(QLatin1String(text))); };
+    const auto dischargedAt = [this, when] { return when(QDateTime(w->dtpDCR[0]->date(), w->dtpDCR[1]->time())); };
+    road.changes.clear();
+    const QList<saveroads::ValueChange> kValues = {
+        {"the discharge date and time", dischargedAt,
+         [this] { w->dtpDCR[0]->setDate(w->dtpDCR[0]->date().addDays(-1)); },
+         [stored, when] { return when(stored("DcrDate").toDateTime()); }},
+        {"the discharge date and time", dischargedAt, [this] { w->dtpDCR[1]->setTime(QTime(0, 1)); },
+         [stored, when] { return when(stored("DcrDate").toDateTime()); }},
+        {"the result", [this] { return w->cmbResult->currentText(); }, [this, choose] { choose(w->cmbResult, "Improved"); },
+         [named] { return named("tbAdmResult", "ResultID", "Result", "ResultID"); }},
+        {"the disposition", [this] { return w->cmbDisposition->currentText(); },
+         [this, choose] { choose(w->cmbDisposition, "Absconded"); },
+         [named] { return named("tbAdmDisposition", "DispositionID", "Disposition", "DispositionID"); }},
+        {"the manner of discharge",
+         [this] {
+             for (QRadioButton* b : w->OptMDischarge)
+                 if (b->isChecked()) return b->text();
+             return QString();
+         },
+         [this] {
+             w->OptMDischarge[3]->setFocus();
+             QTest::keyClick(w->OptMDischarge[3], Qt::Key_Space);
+         },
+         [this, stored] {
+             const int manner = stored("MannerOfDischarge").toString().toInt();
+             return manner >= 1 && manner <= 6 ? w->OptMDischarge[size_t(manner - 1)]->text() : QString();
+         }},
+        {"the remarks", [this] { return w->txtRemarks->text(); },
+         [this] {
+             w->txtRemarks->setFocus();
+             w->txtRemarks->selectAll();
+             QTest::keyClicks(w->txtRemarks, QStringLiteral("HOME WITH DAUGHTER"));
+         },
+         [stored] { return stored("DischargeRemarks").toString(); }},
+    };
+    for (const saveroads::ValueChange& v : kValues)
+        saveroads::addValueChange(road, QStringLiteral("the discharge of %1").arg(QStringLiteral("7710xxB")),
+                                  QStringLiteral("that discharge"), v, oneDischarge);
+    // The stay named as each case opens it.
+    for (SaveRoad::Change& change : road.changes) {
+        const auto make = change.make;
+        change.make = [this, make, &change] {
+            change.stored = QStringLiteral("the discharge of %1").arg(stay());
+            make();
+        };
+    }
+    changedSinceEach(road);
+
+    // A patient who died: the time of death changed alone.
+    SaveRoad died = road;
+    died.open = [this, open = road.open, choose] {
+        open();
+        choose(w->cmbResult, "Died");
+        ASSERT_FALSE(w->Frame7->isHidden()) << "the expired details show";
+    };
+    died.expectTyped = [this] {
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->cmbResult->currentText(), "Died");
+    };
+    died.changes.clear();
+    saveroads::addValueChange(
+        died, QString(), QStringLiteral("that discharge"),
+        {"the date and time of death", [this, when] { return when(QDateTime(w->dtpDOD->date(), w->dtpTOD->time())); },
+         [this] { w->dtpTOD->setTime(QTime(5, 30)); }, [stored, when] { return when(stored("DeathDate").toDateTime()); }},
+        oneDischarge);
+    const auto make = died.changes[0].make;
+    died.changes[0].make = [this, make, &died] {
+        died.changes[0].stored = QStringLiteral("the discharge of %1").arg(stay());
+        make();
+    };
+    changedSinceEach(died);
+}
+
 // From the button: the stay's pending requests with the registration, the
 // validation, the validated nurse's rights, the save (the stay's checks with its
 // writes, the commit) and the patient list read again.
 TEST_F(DischargeOverTheNetwork, ASaveTakesAFewRoundTrips) {
     EXPECT_LE(roundTripsOfASave(road), saveroads::kSaveRoundTrips);
+}
+
+// The remarks changed after a stored discharge, that Save's answer lost too, changed
+// again: the stay's one discharge holds them as typed last, discharged once.
+TEST_F(DischargeOverTheNetwork, RemarksChangedTwiceWithASecondLostAnswerBetweenChangeTheOneDischarge) {
+    road.changes.clear();
+    for (const char* remarks : {"HOME WITH DAUGHTER", "HOME WITH SON"})
+        saveroads::addValueChange(
+            road, QString(), QStringLiteral("that discharge"),
+            {"the remarks", [this] { return w->txtRemarks->text(); }, [this, remarks] { w->txtRemarks->setText(QLatin1String(remarks)); },
+             [this] {
+                 return db.scalar("select DischargeRemarks from Hemodialysis..tbHemoMaster where IdNum = ?", {stay()}).toString();
+             }},
+            [this] { expectOneDischarge("DischargeRemarks", QStringLiteral("HOME WITH SON")); });
+    const auto make0 = road.changes[0].make, make1 = road.changes[1].make;
+    road.changes[0].make = [this, make0] {
+        road.changes[0].stored = road.changes[1].stored = QStringLiteral("the discharge of %1").arg(stay());
+        make0();
+    };
+    changedTwice(road, road.changes[0], road.changes[1]);
+}
+
+// The stay's discharge changed or undone on another workstation after the nurse's
+// change was left to change it: refused in words, nothing written over it.
+TEST_F(DischargeOverTheNetwork, ADischargeChangedOrUndoneElsewhereSinceItsStoredSaveIsToldNeverWrittenOver) {
+    const struct {
+        const char* why;
+        const char* meanwhile;
+        bool stillDischarged;   // Save again: that discharge stands, else the stay is discharged anew as typed
+    } kCases[] = {
+        {"its remarks changed on another workstation",
+         "update Hemodialysis..tbHemoMaster set DischargeRemarks = 'SEEN ON WARD 3' where IdNum = ?", true},
+        {"undone on another workstation",
+         "update Hemodialysis..tbHemoMaster set DcrDate = null, ResultID = null, DispositionID = null, "
+         "DischargeRemarks = null where IdNum = ?",
+         false},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.why);
+        road.changes.clear();
+        saveroads::addValueChange(road, QString(), QStringLiteral("that discharge"),
+                                  {"the remarks", [this] { return w->txtRemarks->text(); },
+                                   [this] { w->txtRemarks->setText(QStringLiteral("HOME WITH DAUGHTER")); }, [] { return QString(); }});
+        const auto make = road.changes[0].make;
+        road.changes[0].make = [this, make] {
+            road.changes[0].stored = QStringLiteral("the discharge of %1").arg(stay());
+            make();
+        };
+        QVariant remarksMeanwhile;
+        changedElsewhere(
+            road, road.changes[0],
+            [&] {
+                db.exec(QLatin1String(k.meanwhile), {stay()});
+                remarksMeanwhile = db.scalar("select DischargeRemarks from Hemodialysis..tbHemoMaster where IdNum = ?", {stay()});
+            },
+            [&] {
+                EXPECT_EQ(db.scalar("select DischargeRemarks from Hemodialysis..tbHemoMaster where IdNum = ?", {stay()}),
+                          remarksMeanwhile)
+                    << "nothing written over it";
+            },
+            [&] {
+                EXPECT_EQ(db.scalar("select DischargeRemarks from Hemodialysis..tbHemoMaster where IdNum = ?", {stay()})
+                              .toString(),
+                          k.stillDischarged ? QStringLiteral("SEEN ON WARD 3") : QStringLiteral("HOME WITH DAUGHTER"));
+                EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbHemoMaster where IdNum = ?", {stay()}).toInt(), 1);
+            },
+            [&](ModalAnswers& a) {
+                if (!k.stillDischarged) road.tellSaved(a);
+                else a.click(QStringLiteral("Patient is already Discharge."), QStringLiteral("OK"));
+            });
+        if (HasFailure()) return;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -430,9 +606,12 @@ struct UserSettingOverTheNetwork : SavesOverTheNetwork {
                  reportsAtTheTry = w->chkReports->isChecked();
                  QTest::mouseClick(w->chkPh, Qt::LeftButton);
                  pharmacyTyped = w->chkPh->isChecked();
+                 const auto said = [](bool ticked) { return ticked ? QStringLiteral("ticked") : QStringLiteral("not ticked"); };
+                 road.changes[0].left = QStringLiteral("the box %1 %2, which you changed to %3, which Save changes on "
+                                                       "those rights")
+                                            .arg(w->chkPh->text().remove('&'), said(!pharmacyTyped), said(pharmacyTyped));
              },
-             QStringLiteral("the rights of employee 1003"),
-             QStringLiteral("the boxes changed since (Pharmacy Request), which change those rights"),
+             QStringLiteral("the rights of employee 1003"), QString(),
              [this] {
                  ASSERT_TRUE(w);
                  EXPECT_EQ(w->txtEmpID->text(), "1003");
@@ -457,6 +636,124 @@ struct UserSettingOverTheNetwork : SavesOverTheNetwork {
 
 TEST_F(UserSettingOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverComesBetween) {
     everyScenario(road);
+}
+
+// Every box of the rights changed alone after a stored save: named as it was and as
+// ticked, changed on the employee's one row by the next Save, read back.
+TEST_F(UserSettingOverTheNetwork, EachBoxChangedAloneIsNamedAndChangedOnTheStoredRights) {
+    const struct {
+        QCheckBox* frmUserSetting::*box;
+        const char* column;
+    } kBoxes[] = {
+        {&frmUserSetting::chkRegister, "isRegister"},
+        {&frmUserSetting::chkCashAssessment, "isCashAssessment"},
+        {&frmUserSetting::chkNurseActivity, "isNurseActivity"},
+        {&frmUserSetting::chkPostCharge, "isPostCharge"},
+        {&frmUserSetting::chkCsr, "isCSRReqeust"},
+        {&frmUserSetting::chkPh, "isPHRequest"},
+        {&frmUserSetting::chkMaintenance, "isMaintenance"},
+        {&frmUserSetting::chkReports, "isReports"},
+        {&frmUserSetting::chkReceivable, "isReceivableEntry"},
+        {&frmUserSetting::chkRevokeRegister, "isRevokeRegister"},
+        {&frmUserSetting::chkPatientLedger, "isPatientLedger"},
+        {&frmUserSetting::chkCancelCharges, "isCancelCharges"},
+        {&frmUserSetting::chkEditREgister, "isEditRegister"},
+        {&frmUserSetting::chkReturnMedSup, "isAllowReturnPostMedicineSupplies"},
+    };
+    const auto said = [](bool ticked) { return ticked ? QStringLiteral("ticked") : QStringLiteral("not ticked"); };
+    road.changes.clear();
+    std::vector<QByteArray> names;   // kept for the cases' traces
+    {
+        frmUserSetting captions;
+        for (const auto& k : kBoxes)
+            names.push_back(QStringLiteral("the box %1").arg((captions.*k.box)->text().remove('&')).toUtf8());
+    }
+    for (size_t i = 0; i < std::size(kBoxes); ++i) {
+        const auto& k = kBoxes[i];
+        saveroads::addValueChange(
+            road, QStringLiteral("the rights of employee 1003"), QStringLiteral("those rights"),
+            {names[i].constData(), [this, k, said] { return said((w->*k.box)->isChecked()); },
+             [this, k] {
+                 (w->*k.box)->setFocus();
+                 QTest::keyClick(w->*k.box, Qt::Key_Space);
+             },
+             [this, k, said] {
+                 return said(db.scalar(QStringLiteral("select %1 from Hemodialysis..tbHemoUserSetting where EmpID = '1003'")
+                                           .arg(QLatin1String(k.column)))
+                                 .toInt() != 0);
+             }},
+            [this] {
+                EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbHemoUserSetting where EmpID = '1003'").toInt(), 1);
+            });
+    }
+    changedSinceEach(road);
+}
+
+// A box changed after a stored save, that Save's answer lost too, changed again:
+// the employee's one row holds the boxes as ticked last. And the row changed or
+// removed on another workstation since: refused in words, nothing written over it.
+TEST_F(UserSettingOverTheNetwork, ABoxChangedTwiceIsChangedOnTheOneRowAndARowChangedElsewhereIsTold) {
+    const auto said = [](bool ticked) { return ticked ? QStringLiteral("ticked") : QStringLiteral("not ticked"); };
+    const auto stored = [this, said](const char* column) {
+        return said(db.scalar(QStringLiteral("select %1 from Hemodialysis..tbHemoUserSetting where EmpID = '1003'")
+                                  .arg(QLatin1String(column)))
+                        .toInt() != 0);
+    };
+    const auto oneRow = [this] {
+        EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbHemoUserSetting where EmpID = '1003'").toInt(), 1);
+    };
+    const auto box = [this, said, stored](QCheckBox* frmUserSetting::*b, const char* column) {
+        return saveroads::ValueChange{
+            "the box Maintenance", [this, b, said] { return said((w->*b)->isChecked()); },
+            [this, b] {
+                (w->*b)->setFocus();
+                QTest::keyClick(w->*b, Qt::Key_Space);
+            },
+            [stored, column] { return stored(column); }};
+    };
+    road.changes.clear();
+    for (int twice = 0; twice < 2; ++twice)
+        saveroads::addValueChange(road, QStringLiteral("the rights of employee 1003"), QStringLiteral("those rights"),
+                                  box(&frmUserSetting::chkMaintenance, "isMaintenance"), oneRow);
+    ASSERT_EQ(w ? w->chkMaintenance->text() : QStringLiteral("Maintenance"), "Maintenance");
+    changedTwice(road, road.changes[0], road.changes[1]);
+    if (HasFailure()) return;
+
+    const struct {
+        const char* why;
+        const char* meanwhile;
+    } kElsewhere[] = {
+        {"changed on another workstation", "update Hemodialysis..tbHemoUserSetting set isCancelCharges = 1 - "
+                                           "isCancelCharges where EmpID = '1003'"},
+        {"removed on another workstation", "delete from Hemodialysis..tbHemoUserSetting where EmpID = '1003'"},
+    };
+    for (const auto& k : kElsewhere) {
+        SCOPED_TRACE(k.why);
+        road.changes.clear();
+        saveroads::addValueChange(road, QStringLiteral("the rights of employee 1003"), QStringLiteral("those rights"),
+                                  box(&frmUserSetting::chkMaintenance, "isMaintenance"));
+        QString rowMeanwhile;
+        const auto row = [this] {
+            const db::Recordset rs = db.conn().query("select * from Hemodialysis..tbHemoUserSetting where EmpID = '1003'");
+            QStringList values;
+            for (int f = 0; f < rs.FieldCount() && !rs.Eof(); ++f) values << rs.value(0, f).toString();
+            return values.join('|');
+        };
+        bool maintenanceTyped = false;
+        changedElsewhere(
+            road, road.changes[0],
+            [&] {
+                db.exec(QLatin1String(k.meanwhile));
+                rowMeanwhile = row();
+                maintenanceTyped = w->chkMaintenance->isChecked();
+            },
+            [&] { EXPECT_EQ(row(), rowMeanwhile) << "nothing written over it"; },
+            [&] {
+                oneRow();
+                EXPECT_EQ(stored("isMaintenance"), said(maintenanceTyped)) << "Save again: the boxes as typed";
+            });
+        if (HasFailure()) return;
+    }
 }
 
 } // namespace requestsoverthenetwork

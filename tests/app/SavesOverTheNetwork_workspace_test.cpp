@@ -26,6 +26,7 @@
 #include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/reporting/PagedReport.h"
 #include "platform/reporting/ReportViewer.h"
+#include "platform/text/TypedEntry.h"
 #include "platform/ui/FlexGrid.h"
 #include "reports/frmReportviewer.h"
 #include "support/WidgetDriver.h"
@@ -158,8 +159,14 @@ struct WorkspaceSavesOverTheNetwork : SavesOverTheNetwork {
                       1);
         };
         r.changes = {
-            {"the brief history changed", [this] { typeOver(ws->txtBriefHistory, typed("ON DIALYSIS SINCE")); }, stored,
-             QStringLiteral("your changes to its brief history, which replace that profile"),
+            {"the brief history changed",
+             [this] {
+                 typeOver(ws->txtBriefHistory, typed("ON DIALYSIS SINCE"));
+                 road.changes[0].left = QStringLiteral("the brief history %1, which you changed to %2, which Save changes "
+                                                       "on that profile")
+                                            .arg(typed("ON DIALYSIS FOR"), typed("ON DIALYSIS SINCE"));
+             },
+             stored, QString(),
              [this, profileIs] {
                  EXPECT_EQ(ws->txtBriefHistory->toPlainText(), typed("ON DIALYSIS SINCE"));
                  EXPECT_TRUE(ws->Frame7->isEnabled()) << "still open for editing";
@@ -171,10 +178,16 @@ struct WorkspaceSavesOverTheNetwork : SavesOverTheNetwork {
              }},
             {"the brief history and the skin changed",
              [this] {
+                 const QString skinWas = ws->txtSkin->toPlainText().trimmed();
                  typeOver(ws->txtBriefHistory, typed("ON DIALYSIS SINCE"));
                  typeOver(ws->txtSkin, typed("DRY"));
+                 road.changes[1].left =
+                     QStringLiteral("the brief history %1, which you changed to %2; the skin %3, which you changed to %4, "
+                                    "which Save changes on that profile")
+                         .arg(typed("ON DIALYSIS FOR"), typed("ON DIALYSIS SINCE"),
+                              skinWas.isEmpty() ? QStringLiteral("(blank)") : skinWas, typed("DRY"));
              },
-             stored, QStringLiteral("your changes to its brief history, skin, which replace that profile"),
+             stored, QString(),
              [this] { EXPECT_EQ(ws->txtSkin->toPlainText(), typed("DRY")); },
              [this, profileIs] { profileIs(typed("ON DIALYSIS SINCE"), typed("DRY")); }},
         };
@@ -225,8 +238,14 @@ struct WorkspaceSavesOverTheNetwork : SavesOverTheNetwork {
                       1);
         };
         r.changes = {
-            {"the medicine changed", [this] { typeInSummary(1, 2, typed("RENALVIT")); }, stored,
-             QStringLiteral("your changes to line 1, which replace that summary"),
+            {"the medicine changed",
+             [this] {
+                 typeInSummary(1, 2, typed("RENALVIT"));
+                 road.changes[0].left = QStringLiteral("line 1 (%1): the medicine %2, which you changed to %1, which Save "
+                                                       "changes on that summary")
+                                            .arg(typed("RENALVIT"), typed("RENAL"));
+             },
+             stored, QString(),
              [this, summaryHolds] {
                  EXPECT_EQ(ws->flxSummary->TextMatrix(1, 2), typed("RENALVIT"));
                  summaryHolds(typed("RENAL"), ws->flxSummary->TextMatrix(2, 4));
@@ -235,8 +254,16 @@ struct WorkspaceSavesOverTheNetwork : SavesOverTheNetwork {
                  summaryHolds(typed("RENALVIT"), ws->flxSummary->TextMatrix(2, 4));
                  EXPECT_TRUE(printed.contains(typed("RENALVIT"))) << printed.toStdString();
              }},
-            {"the dosage of the other line changed", [this] { typeInSummary(2, 4, typed("3,000 UNITS")); }, stored,
-             QStringLiteral("your changes to line 2, which replace that summary"),
+            {"the dosage of the other line changed",
+             [this] {
+                 const QString was = ws->flxSummary->TextMatrix(2, 4).trimmed();
+                 typeInSummary(2, 4, typed("3,000 UNITS"));
+                 road.changes[1].left = QStringLiteral("line 2 (%1): the dosage %2, which you changed to %3, which Save "
+                                                       "changes on that summary")
+                                            .arg(ws->flxSummary->TextMatrix(2, 2).trimmed(),
+                                                 was.isEmpty() ? QStringLiteral("(blank)") : was, typed("3,000 UNITS"));
+             },
+             stored, QString(),
              [this] { EXPECT_EQ(ws->flxSummary->TextMatrix(2, 4), typed("3,000 UNITS")); },
              [this, summaryHolds] { summaryHolds(typed("RENAL"), typed("3,000 UNITS")); }},
         };
@@ -548,9 +575,14 @@ struct WorkspaceSavesOverTheNetwork : SavesOverTheNetwork {
                       remarks);
         };
         r.changes = {
-            {"the remarks changed", [this] { typeOver(orderWindow->txtRemarks, typed("FOR HOME CARE AND REST")); },
-             QStringLiteral("the discharge order of visit 240103B"),
-             QStringLiteral("your changes to its remarks, which change that order"),
+            {"the remarks changed",
+             [this] {
+                 typeOver(orderWindow->txtRemarks, typed("FOR HOME CARE AND REST"));
+                 road.changes[0].left = QStringLiteral("the remarks %1, which you changed to %2, which Save changes on "
+                                                       "that order")
+                                            .arg(typed("FOR HOME CARE"), typed("FOR HOME CARE AND REST"));
+             },
+             QStringLiteral("the discharge order of visit 240103B"), QString(),
              [this, orderHolds] {
                  EXPECT_TRUE(orderWindow->isVisible());
                  orderHolds(typed("FOR HOME CARE"));
@@ -680,6 +712,364 @@ TEST_F(WorkspaceSavesOverTheNetwork, ADietOrderChangedOrRemovedElsewhereSinceItW
 TEST_F(WorkspaceSavesOverTheNetwork, DischargeOrder) {
     road = dischargeOrder();
     everyScenario(road);
+}
+
+} // namespace workspacesaves
+
+namespace workspacesaves {
+
+using saveroads::ValueChange;
+
+// The captions of the ticked boxes, in the boxes' order, as the profile names a list.
+QString tickedCaptions(const QList<QCheckBox*>& boxes) {
+    QStringList out;
+    for (const QCheckBox* b : boxes)
+        if (b->isChecked()) out << b->text();
+    return out.join(QStringLiteral(", "));
+}
+// The list changed by one box: the first ticked one taken off, else the first ticked.
+void toggleOne(const QList<QCheckBox*>& boxes) {
+    QCheckBox* box = boxes.front();
+    for (QCheckBox* b : boxes)
+        if (b->isChecked()) {
+            box = b;
+            break;
+        }
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Space);
+}
+
+struct ProfileValues : WorkspaceSavesOverTheNetwork {
+    QString profileColumn(const char* column) {
+        return db.scalar(QStringLiteral("select %1 from Station..tbNurseProfile where HospNum = ? and IDNum = ?")
+                             .arg(QLatin1String(column)),
+                         {kVisit.hospNum, kVisit.idNum})
+            .toString();
+    }
+    QString allergyColumn(const char* column) {
+        return db.scalar(QStringLiteral("select %1 from Patient_Data..tbMasterAllergies where HospNum = ?")
+                             .arg(QLatin1String(column)),
+                         {kVisit.hospNum})
+            .toString();
+    }
+    // The stored codes of a list, as the captions of their boxes.
+    QString storedCaptions(const QList<QCheckBox*>& boxes, const QStringList& codes, const QStringList& stored) {
+        QStringList out;
+        for (const QString& code : stored)
+            if (const qsizetype i = codes.indexOf(code.trimmed()); i >= 0) out << boxes[i]->text();
+        return out.join(QStringLiteral(", "));
+    }
+    void oneProfile() {
+        EXPECT_EQ(db.scalar("select count(*) from Station..tbNurseProfile where HospNum = ? and IDNum = ?",
+                            {kVisit.hospNum, kVisit.idNum})
+                      .toInt(),
+                  1)
+            << "the stay's one profile, changed";
+    }
+    QList<QCheckBox*> boxes(QCheckBox* const* first, int count) { return QList<QCheckBox*>(first, first + count); }
+    QStringList numbered(int count) {
+        QStringList out;
+        for (int i = 1; i <= count; ++i) out << QString::number(i);
+        return out;
+    }
+    QStringList columns(const char* prefix, int count) {
+        QStringList out;
+        for (int i = 1; i <= count; ++i) out << QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i);
+        return out;
+    }
+    QStringList stored(const QStringList& cols, bool allergy) {
+        QStringList out;
+        for (const QString& c : cols) out << (allergy ? allergyColumn(c.toLatin1()) : profileColumn(c.toLatin1()));
+        return out;
+    }
+
+    // Every box of the profile that the nurse can change, one value changed at a time.
+    void everyValue() {
+        road = profile();
+        road.changes.clear();
+        const QString stored = QStringLiteral("the nursing profile of visit 240102B");
+        const QString on = QStringLiteral("that profile");
+        const struct {
+            const char* name;
+            QPlainTextEdit* frmFinal::*box;
+            const char* column;
+            bool allergyRow;
+        } kNotes[] = {
+            {"the brief history", &frmFinal::txtBriefHistory, "briefhistory", false},
+            {"the skin", &frmFinal::txtSkin, "PEskin", false},
+            {"the head and neck", &frmFinal::txtHeadNeck, "PEheadneck", false},
+            {"the thorax", &frmFinal::txtThorax, "PEthorax", false},
+            {"the abdomen", &frmFinal::txtAbdomen, "PEabdomen", false},
+            {"the extremities", &frmFinal::txtExtremeties, "PEextremeties", false},
+            {"the lymph nodes", &frmFinal::txtLympNodes, "PElympnodes", false},
+            {"the genitalia", &frmFinal::txtGenitalia, "PEgenitalia", false},
+            {"the rectal", &frmFinal::txtRectal, "PErectal", false},
+            {"the neurological", &frmFinal::txtNeurological, "PEneurological", false},
+            {"the other family illnesses", &frmFinal::txtFMOthers, "FMOthers", false},
+            {"the other allergies", &frmFinal::txtAllergyOthers, "Others", true},
+        };
+        for (const auto& k : kNotes)
+            saveroads::addValueChange(
+                road, stored, on,
+                {k.name, [this, k] { return (ws->*k.box)->toPlainText(); },
+                 [this, k] { typeOver(ws->*k.box, typed("CHANGED")); },
+                 [this, k] { return k.allergyRow ? allergyColumn(k.column) : profileColumn(k.column); }},
+                [this] { oneProfile(); });
+        const QStringList allergyCodes{"F1", "F2", "F3", "F4", "F5", "F6", "F7", "M1", "M2", "M3", "O1", "O2"};
+        const struct {
+            const char* name;
+            std::function<QList<QCheckBox*>()> boxes;
+            QStringList codes, columns;
+            bool allergyRow;
+        } kLists[] = {
+            {"the allergies", [this] { return boxes(ws->chkAllergy, 12); }, allergyCodes, columns("AllergyID", 5), true},
+            {"the past history", [this] { return boxes(ws->chkPh, 18); }, numbered(18), columns("PH", 4), false},
+            {"the personal and social history", [this] { return boxes(ws->chkPSH, 3); }, numbered(3), columns("PSH", 3),
+             false},
+            {"the family history", [this] { return boxes(ws->chkFH, 8); }, numbered(8), columns("FH", 4), false},
+        };
+        for (const auto& k : kLists)
+            saveroads::addValueChange(
+                road, stored, on,
+                {k.name, [k] { return tickedCaptions(k.boxes()); }, [k] { toggleOne(k.boxes()); },
+                 [this, k] { return storedCaptions(k.boxes(), k.codes, this->stored(k.columns, k.allergyRow)); }},
+                [this] { oneProfile(); });
+    }
+};
+
+// Every value of the profile changed alone after a stored save: named as it was and
+// as typed, made on the stay's one profile by the next Save, and read back as typed.
+// (The other findings are sent as the stay's profile holds them: no box shows them.)
+TEST_F(ProfileValues, EachValueChangedAloneIsNamedAndChangedOnTheStoredProfile) {
+    everyValue();
+    ASSERT_EQ(road.changes.size(), 16u);
+    changedSinceEach(road);
+}
+
+// Every value of a line of the summary that the nurse can change, on its second
+// line, one at a time: named on its line, changed on the stay's one summary, read
+// back as typed. (The quantity is the one issued: the list gives it and no cell takes it.)
+TEST_F(WorkspaceSavesOverTheNetwork, EachValueOfASummaryLineChangedAloneIsNamedAndChangedOnTheStoredSummary) {
+    road = summary();
+    road.changes.clear();
+    const struct {
+        const char* name;
+        int col;
+        const char* column;
+        const char* typed;
+    } kValues[] = {
+        {"the medicine", 2, "Medicine", "EPOETIN"},
+        {"the dosage", 4, "Dosage", "4,000 UNITS"},
+        {"the frequency", 5, "Frequency", "TWICE A WEEK"},
+        {"the remarks", 6, "Remarks", "AFTER DIALYSIS"},
+    };
+    for (const auto& k : kValues)
+        saveroads::addValueChange(
+            road, QStringLiteral("the summary of medicines of visit 240101B"), QStringLiteral("that summary"),
+            {k.name, [this, k] { return ws->flxSummary->TextMatrix(2, k.col); },
+             [this, k] { typeInSummary(2, k.col, typed(k.typed)); },
+             [this, k] {
+                 return db.scalar(QStringLiteral("select %1 from Hemodialysis..tbhemosummarymeds where IdNum = ? and "
+                                                 "RowNumber = 2")
+                                      .arg(QLatin1String(k.column)),
+                                  {kSummaryVisit.idNum})
+                     .toString();
+             },
+             [this] { return QStringLiteral("line 2 (%1): ").arg(ws->flxSummary->TextMatrix(2, 2).trimmed()); }},
+            [this] {
+                EXPECT_EQ(summaryLines(), 2) << "the stay's summary, once";
+                EXPECT_EQ(db.scalar("select Medicine from Hemodialysis..tbhemosummarymeds where IdNum = ? and "
+                                    "RowNumber = 1",
+                                    {kSummaryVisit.idNum})
+                              .toString(),
+                          typed("RENAL"))
+                    << "the other line as typed";
+            });
+    changedSinceEach(road);
+}
+
+// Every box of the discharge order changed alone after a stored send: named as it
+// was and as typed, changed on the stay's one order by the next send, read back.
+TEST_F(WorkspaceSavesOverTheNetwork, EachValueOfTheDischargeOrderChangedAloneIsNamedAndChangedOnTheStoredOrder) {
+    road = dischargeOrder();
+    road.changes.clear();
+    const QLocale c = QLocale::c();
+    // As the order names a date and its time: to the minute.
+    const auto at = [c](const QLineEdit* date, const QLineEdit* time) {
+        return QStringLiteral("%1 %2").arg(date->text(),
+                                           c.toString(text::readTypedTime(time->text()), QStringLiteral("hh:mm AP")));
+    };
+    const auto storedAt = [this, c](const char* column) {
+        const QDateTime t =
+            db.scalar(QStringLiteral("select %1 from Hemodialysis..tbKidneyDischargeNotice where IdNum = ?")
+                          .arg(QLatin1String(column)),
+                      {kOrderVisit.idNum})
+                .toDateTime();
+        return c.toString(t, QStringLiteral("MM/dd/yyyy hh:mm AP"));
+    };
+    const auto storedText = [this](const char* column) {
+        return db.scalar(QStringLiteral("select %1 from Hemodialysis..tbKidneyDischargeNotice where IdNum = ?")
+                             .arg(QLatin1String(column)),
+                         {kOrderVisit.idNum})
+            .toString();
+    };
+    // A date typed over as the nurse types it: the box's digits replaced.
+    const auto typeDate = [](QLineEdit* box, const QDate& d) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, d.toString(QStringLiteral("MMddyyyy")));
+    };
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    const QList<ValueChange> kValues = {
+        {"the ordered date", [this, at] { return at(orderWindow->dtpOrder, orderWindow->dtpOrderTime); },
+         [this, typeDate, yesterday] { typeDate(orderWindow->dtpOrder, yesterday); },
+         [storedAt] { return storedAt("OrderedDate"); }},
+        {"the ordered date", [this, at] { return at(orderWindow->dtpOrder, orderWindow->dtpOrderTime); },
+         [this] { typeOver(orderWindow->dtpOrderTime, QStringLiteral("06:15 AM")); },
+         [storedAt] { return storedAt("OrderedDate"); }},
+        {"the bill up to date", [this] { return orderWindow->dtpBill->text(); },
+         [this, typeDate] { typeDate(orderWindow->dtpBill, QDate::currentDate().addDays(2)); },
+         [this] {
+             return db.scalar("select BillUpTo from Hemodialysis..tbKidneyDischargeNotice where IdNum = ?",
+                              {kOrderVisit.idNum})
+                 .toDate()
+                 .toString(QStringLiteral("MM/dd/yyyy"));
+         }},
+        {"the operation date", [this, at] { return at(orderWindow->dtpOperation, orderWindow->dtpOperTime); },
+         [this, typeDate, yesterday] { typeDate(orderWindow->dtpOperation, yesterday.addDays(-1)); },
+         [storedAt] { return storedAt("OperationDate"); }},
+        {"the operation date", [this, at] { return at(orderWindow->dtpOperation, orderWindow->dtpOperTime); },
+         [this] { typeOver(orderWindow->dtpOperTime, QStringLiteral("07:45 AM")); },
+         [storedAt] { return storedAt("OperationDate"); }},
+        {"the medical diagnosis", [this] { return orderWindow->txtMedDiagnosis->toPlainText(); },
+         [this] { typeOver(orderWindow->txtMedDiagnosis, typed("CKD STAGE 5")); },
+         [storedText] { return storedText("FinalDiagnosis"); }},
+        {"the operation procedure", [this] { return orderWindow->txtOperation->toPlainText(); },
+         [this] { typeOver(orderWindow->txtOperation, typed("AV FISTULA")); },
+         [storedText] { return storedText("Procedures"); }},
+        {"the medical fees", [this] { return orderWindow->txtMedicalFees->toPlainText(); },
+         [this] { typeOver(orderWindow->txtMedicalFees, typed("DR. REYES 5,000")); },
+         [storedText] { return storedText("MedicalFees"); }},
+        {"the remarks", [this] { return orderWindow->txtRemarks->toPlainText(); },
+         [this] { typeOver(orderWindow->txtRemarks, typed("FOR HOME CARE AND REST")); },
+         [storedText] { return storedText("Remarks"); }},
+    };
+    for (const ValueChange& v : kValues)
+        saveroads::addValueChange(road, QStringLiteral("the discharge order of visit 240103B"), QStringLiteral("that order"),
+                                  v, [this] {
+                                      EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbKidneyDischargeNotice "
+                                                          "where IdNum = ?",
+                                                          {kOrderVisit.idNum})
+                                                    .toInt(),
+                                                1)
+                                          << "the stay's one order";
+                                  });
+    changedSinceEach(road);
+}
+
+// Each of the stay's one records (its profile, its summary, its discharge order):
+// a value changed after a stored try, that Save's answer lost too, the value
+// changed again; and a record changed or removed on another workstation since.
+struct OneRecord {
+    const char* what;
+    SaveRoad (WorkspaceSavesOverTheNetwork::*road)();
+    const char* stored;
+    const char* on;
+    const char* name;
+    // The value on screen, typed over, and as stored now.
+    std::function<QString(WorkspaceSavesOverTheNetwork&)> shown;
+    std::function<void(WorkspaceSavesOverTheNetwork&, const QString&)> type;
+    const char* storedNow;   // a query of the value stored, by the stay
+    const char* count;       // the stay's records: one
+    const char* stay;
+    const char* changeElsewhere;
+    const char* removeElsewhere;
+    // What the words name the value's line by, where the record has lines.
+    std::function<QString(WorkspaceSavesOverTheNetwork&)> line = {};
+};
+const OneRecord kOneRecords[] = {
+    {"the nursing profile", &WorkspaceSavesOverTheNetwork::profile, "the nursing profile of visit 240102B",
+     "that profile", "the skin", [](WorkspaceSavesOverTheNetwork& t) { return t.ws->txtSkin->toPlainText(); },
+     [](WorkspaceSavesOverTheNetwork& t, const QString& v) { typeOver(t.ws->txtSkin, v); },
+     "select PEskin from Station..tbNurseProfile where IDNum = ?", "select count(*) from Station..tbNurseProfile where IDNum = ?",
+     kVisit.idNum, "update Station..tbNurseProfile set PEskin = 'SEEN ON WARD 3' where IDNum = ?",
+     "delete from Station..tbNurseProfile where IDNum = ?"},
+    {"the summary of medicines", &WorkspaceSavesOverTheNetwork::summary, "the summary of medicines of visit 240101B",
+     "that summary", "the dosage", [](WorkspaceSavesOverTheNetwork& t) { return t.ws->flxSummary->TextMatrix(2, 4); },
+     [](WorkspaceSavesOverTheNetwork& t, const QString& v) { t.typeInSummary(2, 4, v); },
+     "select Dosage from Hemodialysis..tbhemosummarymeds where IdNum = ? and RowNumber = 2",
+     "select count(*) / 2 from Hemodialysis..tbhemosummarymeds where IdNum = ?", kSummaryVisit.idNum,
+     "update Hemodialysis..tbhemosummarymeds set Dosage = 'SEEN ON WARD 3' where IdNum = ? and RowNumber = 2",
+     "delete from Hemodialysis..tbhemosummarymeds where IdNum = ?",
+     [](WorkspaceSavesOverTheNetwork& t) {
+         return QStringLiteral("line 2 (%1): ").arg(t.ws->flxSummary->TextMatrix(2, 2).trimmed());
+     }},
+    {"the discharge order", &WorkspaceSavesOverTheNetwork::dischargeOrder, "the discharge order of visit 240103B",
+     "that order", "the remarks", [](WorkspaceSavesOverTheNetwork& t) { return t.orderWindow->txtRemarks->toPlainText(); },
+     [](WorkspaceSavesOverTheNetwork& t, const QString& v) { typeOver(t.orderWindow->txtRemarks, v); },
+     "select Remarks from Hemodialysis..tbKidneyDischargeNotice where IdNum = ?",
+     "select count(*) from Hemodialysis..tbKidneyDischargeNotice where IdNum = ?", kOrderVisit.idNum,
+     "update Hemodialysis..tbKidneyDischargeNotice set Remarks = 'SEEN ON WARD 3' where IdNum = ?",
+     "delete from Hemodialysis..tbKidneyDischargeNotice where IdNum = ?"},
+};
+
+// The value changed (typed anew as `typedAs`) after a stored try of the record.
+saveroads::ValueChange recordChange(WorkspaceSavesOverTheNetwork& t, const OneRecord& k, const char* typedAs) {
+    return {k.name, [&t, k] { return k.shown(t); }, [&t, k, typedAs] { k.type(t, t.typed(typedAs)); },
+            [&t, k] { return t.db.scalar(QLatin1String(k.storedNow), {k.stay}).toString(); },
+            k.line ? std::function<QString()>([&t, k] { return k.line(t); }) : std::function<QString()>()};
+}
+
+TEST_F(WorkspaceSavesOverTheNetwork, AValueChangedTwiceWithASecondLostAnswerBetweenIsChangedOnTheOneStoredRecord) {
+    for (const OneRecord& k : kOneRecords) {
+        SCOPED_TRACE(k.what);
+        road = (this->*k.road)();
+        road.changes.clear();
+        const auto one = [this, k] { EXPECT_EQ(db.scalar(QLatin1String(k.count), {k.stay}).toInt(), 1) << "one record"; };
+        saveroads::addValueChange(road, QLatin1String(k.stored), QLatin1String(k.on), recordChange(*this, k, "FIRST"), one);
+        saveroads::addValueChange(road, QLatin1String(k.stored), QLatin1String(k.on), recordChange(*this, k, "SECOND"), one);
+        changedTwice(road, road.changes[0], road.changes[1]);
+        if (HasFailure()) return;
+    }
+}
+
+TEST_F(WorkspaceSavesOverTheNetwork, ARecordChangedOrRemovedElsewhereSinceItsStoredTryIsToldNeverASecond) {
+    const struct {
+        const char* why;
+        bool removed, beforeFound;
+    } kWays[] = {
+        {"changed on another workstation while the save was in doubt", false, true},
+        {"changed on another workstation after Save found it stored", false, false},
+        {"removed on another workstation after Save found it stored", true, false},
+    };
+    for (const OneRecord& k : kOneRecords)
+        for (const auto& way : kWays) {
+            const bool removed = way.removed;
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(k.what), QLatin1String(way.why)).toStdString());
+            road = (this->*k.road)();
+            road.changes.clear();
+            saveroads::addValueChange(road, QLatin1String(k.stored), QLatin1String(k.on), recordChange(*this, k, "MINE"));
+            int meanwhile = 0;
+            changedElsewhere(
+                road, road.changes[0],
+                [&] {
+                    db.exec(QLatin1String(removed ? k.removeElsewhere : k.changeElsewhere), {k.stay});
+                    meanwhile = db.scalar(QLatin1String(k.count), {k.stay}).toInt();
+                },
+                [&] {
+                    EXPECT_EQ(db.scalar(QLatin1String(k.count), {k.stay}).toInt(), meanwhile) << "nothing written";
+                    if (!removed) {
+                        EXPECT_EQ(db.scalar(QLatin1String(k.storedNow), {k.stay}).toString(), "SEEN ON WARD 3")
+                            << "the other workstation's value stands";
+                    }
+                },
+                [&] {
+                    EXPECT_EQ(db.scalar(QLatin1String(k.count), {k.stay}).toInt(), 1) << "Save again: one record";
+                    EXPECT_EQ(db.scalar(QLatin1String(k.storedNow), {k.stay}).toString(), typed("MINE"));
+                },
+                {}, way.beforeFound);
+            if (HasFailure()) return;
+        }
 }
 
 } // namespace workspacesaves
