@@ -72,7 +72,8 @@ frmDischargeMenu::frmDischargeMenu(const discharge::DischargePatient& patient, Q
     // Its title comes to name the patient: the records of its saves name the window by this instead.
     session::setRecordName(this, windowTitle());
     setFixedSize(ui::twips(7800), ui::twips(6900));
-    m_save = new session::SaveOf<discharge::DischargeTry>(this, QStringLiteral("the discharge"), discharge::triedOf);
+    m_save = new session::SaveOf<discharge::DischargeTry>(
+        this, QStringLiteral("the discharge"), [](const discharge::DischargeTry& sent) { return discharge::triedOf(sent); });
     m_save->setStoredSince([this](const QString&, const discharge::DischargeTry& sent) { return storedSince(sent); });
 
     SSTab1 = ui::make<QTabWidget>(this, QStringLiteral("SSTab1"), 60, 60, 7680, 6240);

@@ -137,8 +137,9 @@ frmHBPS::frmHBPS(const discharge::DischargeOrderPatient& patient, QWidget* paren
     ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowTitle(QStringLiteral("Discharge Order"));
     setFixedSize(ui::twips(11595), ui::twips(4875));
-    m_save = new session::SaveOf<discharge::DischargeOrderSend>(this, QStringLiteral("the discharge order"),
-                                                                  discharge::triedOf);
+    m_save = new session::SaveOf<discharge::DischargeOrderSend>(
+        this, QStringLiteral("the discharge order"),
+        [](const discharge::DischargeOrderSend& sent) { return discharge::triedOf(sent); });
     // The stay has one order: the one the stored send wrote is what the next send changes.
     m_save->setStoredSince([this](const QString&, const discharge::DischargeOrderSend& sent) { return storedSince(sent); });
 
