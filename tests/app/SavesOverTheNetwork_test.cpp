@@ -460,6 +460,8 @@ struct PostChargeOverTheNetwork : SavesOverTheNetwork {
     std::unique_ptr<frmCharge> w;
     bool modal = true;   // as the main window opens it; the workspace opens it beside itself
     bool twentyLines = false;
+    QList<charging::ChargeLine> typed{chargetest::line("CS", "21004", "3", "640", "1920", "N")};   // the lines at open
+    QString secondDoctor;   // typed in its box at open (none: left empty)
     SaveRoad road;
     saveroads::StaySlips slips{db, QStringLiteral("240101B"), {}};
     QString storedSlip;   // the slip of the try found stored after a change
@@ -474,8 +476,9 @@ struct PostChargeOverTheNetwork : SavesOverTheNetwork {
             w->setModal(modal);
             w->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+            if (!secondDoctor.isEmpty()) w->txtDoctorID2->setText(secondDoctor);
             if (!twentyLines) {
-                charging::appendLines(*w->mshflexEntry, {chargetest::line("CS", "21004", "3", "640", "1920", "N")});
+                charging::appendLines(*w->mshflexEntry, typed);
                 return;
             }
             // Typed as a nurse types them, each item looked up by its code.
@@ -551,17 +554,6 @@ struct PostChargeOverTheNetwork : SavesOverTheNetwork {
             // Nothing left on screen: the stored slip is told, and how to take it back, as above.
             {"the only line removed", [this] { w->entry().DeleteRow(1); }, removed, "",
              [this] { EXPECT_EQ(saveroads::onScreen(*w), QStringList()); },
-             [this] { slips.expect(storedSlip, {"21004 x 3 = 1920.00"}, {}, "21004", 3); }},
-            // Every value of a posted line counts: changed alone, it is named, and stays as posted.
-            {"its dosage changed", [this] { w->mshflexEntry->setTextMatrix(1, 4, QStringLiteral("2 TABS")); },
-             "CS 21004 x 3 (1,920.00), which you changed to x 3 (1,920.00) (the dosage (blank), which you changed to 2 "
-             "TABS) since: cancel it from the List of Charges Entered and charge it again to change it",
-             "", [this] { EXPECT_EQ(saveroads::onScreen(*w), QStringList()); },
-             [this] { slips.expect(storedSlip, {"21004 x 3 = 1920.00"}, {}, "21004", 3); }},
-            {"its location changed", [this] { w->mshflexEntry->setTextMatrix(1, 9, QStringLiteral("PH2")); },
-             "CS 21004 x 3 (1,920.00), which you changed to x 3 (1,920.00) (the location (blank), which you changed to "
-             "PH2) since: cancel it from the List of Charges Entered and charge it again to change it",
-             "", [this] { EXPECT_EQ(saveroads::onScreen(*w), QStringList()); },
              [this] { slips.expect(storedSlip, {"21004 x 3 = 1920.00"}, {}, "21004", 3); }},
         };
         saveroads::nameTheStoredSlip(road, slips, storedSlip, lastPrinted);
@@ -671,6 +663,110 @@ TEST_F(PostChargeOverTheNetwork, ChangedTwiceWithASecondLostAnswerBetweenEachSli
                         "Status = 'X' and RefNum in (?, ?, ?)", {s1, s2, s3}).toDouble(),
               3700.0);
     road.drop();
+}
+
+// Every value a line carries and every doctor the try sends, each changed alone
+// after a save whose answer was lost: named in the words, and the slip keeps it as
+// posted (a posted line is never changed in place). Read back from the database
+// each time: one slip, every value of its lines as first typed, nothing twice.
+TEST_F(PostChargeOverTheNetwork, EveryValueOfALineAndEveryDoctorChangedAloneIsNamedAndTheSlipKeepsItAsTyped) {
+    // A stock line with every value typed, and a service line, which keeps the second doctor.
+    charging::ChargeLine cs = chargetest::line("CS", "21004", "3", "640", "1920", "N", "PK01");
+    cs.dosage = QStringLiteral("1 TAB");
+    cs.location = QStringLiteral("PH1");
+    cs.packagePrice = QStringLiteral("640");
+    typed = {cs, chargetest::line("HD", "HD001", "1", "3500", "3500", "N")};
+    secondDoctor = QStringLiteral("D0102");
+    road.expectTyped = [this] {
+        ASSERT_EQ(w->mshflexEntry->Rows(), 4) << "the lines and the empty row";
+        EXPECT_EQ(w->mshflexEntry->TextMatrix(1, 2), "21004");
+        EXPECT_EQ(w->mshflexEntry->TextMatrix(2, 2), "HD001");
+    };
+    // What a slip holds of each line, every value the posting stored with it:
+    // "21004 x 3 = 1920.00 | ITEM 21004 | dosage 1 TAB | location PH1 | package PK01 at 640.00 | D0101 ... | second ".
+    const auto posted = [this](const QString& slip) {
+        QStringList out;
+        const db::Recordset rs = db.query(
+            "select v.ItemID, v.Quantity, v.Amount, v.Description, v.Dosage, v.PackageID, v.DoctorID, v.DoctorName, "
+            "p.LocationID as Typed, p.PackagePrice, coalesce(c.DoctorID2, '') as Second "
+            "from Hemodialysis..vwKidneyChargeLines v "
+            "left join Hemodialysis..tbKidneyChargePrint p on p.ChargeSlip = v.RefNum and p.ItemID = v.ItemID "
+            "left join Hemodialysis..tbKidneyCharges c on c.RefNum = v.RefNum and c.ItemID = v.ItemID and c.IdNum = v.IdNum "
+            "where v.IdNum = '240101B' and v.RefNum = ? and v.Status = 'X' order by v.ItemID",
+            {slip});
+        for (int r = 0; r < rs.RecordCount(); ++r) {
+            const auto at = [&rs, r](int c) { return rs.value(r, c).toString().trimmed(); };
+            out << QStringLiteral("%1 x %2 = %3 | %4 | dosage %5 | location %6 | package %7 at %8 | %9 %10 | second %11")
+                       .arg(at(0))
+                       .arg(rs.value(r, 1).toDouble())
+                       .arg(rs.value(r, 2).toDouble(), 0, 'f', 2)
+                       .arg(at(3), at(4), at(8), at(5),
+                            rs.value(r, 9).isNull() ? QStringLiteral("-") : QString::number(rs.value(r, 9).toDouble(), 'f', 2),
+                            at(6), at(7), at(10));
+        }
+        return out;
+    };
+    const auto cell = [this](int col, const char* value) {
+        return [this, col, value] { w->mshflexEntry->setTextMatrix(1, col, QLatin1String(value)); };
+    };
+    const charging::ChargeColumns col;
+    const QString hd001 = QStringLiteral("HD HD001 x 1 (3,500.00)");
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* was;
+        const char* now;
+        bool header;   // a doctor's box: named after the lines
+    } kCases[] = {
+        {"the description", cell(col.description, "ITEM 21004 (VIAL)"), "ITEM 21004", "ITEM 21004 (VIAL)", false},
+        {"the dosage", cell(col.dosage, "2 TABS"), "1 TAB", "2 TABS", false},
+        {"the unit price", cell(col.unitPrice, "650"), "640", "650", false},
+        {"the stat", cell(col.stat, "Y"), "N", "Y", false},
+        {"the location", cell(col.location, "PH2"), "PH1", "PH2", false},
+        {"the package", cell(col.packageCode, "PK02"), "PK01", "PK02", false},
+        {"the package price", cell(col.packagePrice, "600"), "640", "600", false},
+        {"the second doctor", [this] { w->txtDoctorID2->setText(QStringLiteral("D0103")); }, "D0102", "D0103", true},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.name);
+        const int before = saveInDoubt(road, Relay::Cut::AfterCommit);
+        if (HasFatalFailure()) return;
+        const QStringList stored = slips.since();
+        ASSERT_EQ(stored.size(), 1) << "the try in doubt, stored";
+        const QString slip = storedSlip = stored.front();
+        const QString doctor = (w->txtDoctorID->text().trimmed() + ' ' + w->txtDoctor->text().trimmed()).trimmed();
+        const QStringList atFirst = posted(slip);
+        k.make();
+        const QString change = QStringLiteral("%1 %2, which you changed to %3").arg(QLatin1String(k.name), QLatin1String(k.was),
+                                                                                 QLatin1String(k.now));
+        const QString words = db::earlierSaveStoredSplitMessage(
+            k.header ? QStringLiteral("charge slip %1: CS 21004 x 3 (1,920.00); %2; %3 since: the slip keeps the doctor it "
+                                      "was posted with (cancel its lines from the List of Charges Entered and charge them "
+                                      "again to change it)")
+                           .arg(slip, hd001, change)
+                     : QStringLiteral("charge slip %1: CS 21004 x 3 (1,920.00), which you changed to x 3 (1,920.00) (%2) "
+                                      "since: cancel it from the List of Charges Entered and charge it again to change it; %3")
+                           .arg(slip, change, hd001),
+            QString());
+        const QStringList shown = save(road, [&words, this](ModalAnswers& a) {
+            a.click(words, QStringLiteral("OK"));
+            road.storedShown(a);
+        });
+        EXPECT_TRUE(shown.contains(words)) << shown.join(" | ").toStdString();
+        EXPECT_EQ(saveroads::onScreen(*w), QStringList()) << "nothing left to save";
+        EXPECT_EQ(road.rows(), before + 1) << "one slip";
+        EXPECT_EQ(slips.since(), QStringList{slip});
+        EXPECT_EQ(posted(slip), atFirst) << "the slip as posted";
+        EXPECT_EQ(slips.issued({slip}, QStringLiteral("21004")), 3) << "the stock issued once";
+        EXPECT_EQ(atFirst, (QStringList{
+                               QStringLiteral("21004 x 3 = 1920.00 | ITEM 21004 | dosage 1 TAB | location PH1 | package "
+                                              "PK01 at 640.00 | %1 | second ").arg(doctor),
+                               QStringLiteral("HD001 x 1 = 3500.00 | ITEM HD001 | dosage  | location  | package  at - | %1 "
+                                              "| second D0102").arg(doctor)}))
+            << "every value as first typed";
+        road.drop();
+        if (HasFailure()) return;
+    }
 }
 
 // From Print/Save: the validation, the posting's start (the stay's reads with the

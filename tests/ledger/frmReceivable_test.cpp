@@ -529,3 +529,111 @@ TEST_F(ReceivableOverTheNetwork, ASaveCutAtItsCommitIsToldAsTheServerDid) {
         }
     }
 }
+
+// A save whose answer was lost, found stored at the next Save after the lines were
+// changed (PostgreSQL only): the slip of the try stored holds what it held, only what
+// it does not hold stays on screen, the words say which is which, and Save as told
+// posts that once, on a slip of its own. Each slip is read back from the database
+// with the money as typed.
+TEST_F(ReceivableOverTheNetwork, AChangeAfterALostAnswerIsSplitByWhatItsSlipHolds) {
+    // "C12K: HD001 x 1 = 3500.00" for each charge row of the stay posted since `after`.
+    const auto postedSince = [this](int after) {
+        QStringList out;
+        const db::Recordset rs = db.query("select RefNum, ItemID, Quantity, Amount from Hemodialysis..tbKidneyCharges "
+                                          "where IdNum = '246001' and ChargeID > ? and Status = 'X' order by ChargeID",
+                                          {after});
+        for (int r = 0; r < rs.RecordCount(); ++r)
+            out << QStringLiteral("%1: %2 x %3 = %4")
+                       .arg(rs.value(r, 0).toString().trimmed(), rs.value(r, 1).toString().trimmed())
+                       .arg(rs.value(r, 2).toDouble())
+                       .arg(rs.value(r, 3).toDouble(), 0, 'f', 2);
+        return out;
+    };
+    const auto col = [this] { return w->entry().columns(); };
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* stored;   // after "charge slip <the stored slip>: "
+        const char* left;
+        QStringList onScreen;                     // the lines left: "HD001 x 1 = 3500"
+        std::vector<std::pair<bool, const char*>> read;   // each row posted: on the stored slip?, "HD001 x 1 = 3500.00"
+    } kChanges[] = {
+        {"a line added", [&] { addLines({line("HD", "HD003", "1", "1000.00", "1000.00")}); }, "HD HD001 x 1 (3,500.00)",
+         "HD HD003 x 1 (1,000.00)", {"HD003 x 1 = 1000.00"}, {{true, "HD001 x 1 = 3500.00"}, {false, "HD003 x 1 = 1000.00"}}},
+        {"a quantity raised: the units added, a line of their own",
+         [&] {
+             w->grdTable->setTextMatrix(1, col().quantity, QStringLiteral("2"));
+             w->grdTable->setTextMatrix(1, col().amount, QStringLiteral("7000.00"));
+         },
+         "HD HD001 x 1 (3,500.00)", "HD HD001 x 1 (3,500.00), the units you added to the 1 stored", {"HD001 x 1 = 3500"},
+         {{true, "HD001 x 1 = 3500.00"}, {false, "HD001 x 1 = 3500.00"}}},
+        {"the amount typed over: stays as posted, to be cancelled",
+         [&] { w->grdTable->setTextMatrix(1, col().amount, QStringLiteral("3000.00")); },
+         "HD HD001 x 1 (3,500.00), which you changed to x 1 (3,000.00) since: cancel it from the List of Charges Entered "
+         "and charge it again to change it",
+         "", {}, {{true, "HD001 x 1 = 3500.00"}}},
+        {"the line removed and another typed",
+         [&] {
+             w->entry().DeleteRow(1);
+             addLines({line("HD", "HD003", "1", "1000.00", "1000.00")});
+         },
+         "HD HD001 x 1 (3,500.00), which you removed since: cancel it from the List of Charges Entered to take it back",
+         "HD HD003 x 1 (1,000.00)", {"HD003 x 1 = 1000.00"},
+         {{true, "HD001 x 1 = 3500.00"}, {false, "HD003 x 1 = 1000.00"}}},
+    };
+    for (const auto& k : kChanges) {
+        SCOPED_TRACE(k.what);
+        w = std::make_unique<frmReceivable>();
+        ASSERT_TRUE(choose("246001", 1).isEmpty());
+        addLines({line("HD", "HD001", "1", "3500.00", "3500.00")});
+        const int after = count("select coalesce(max(ChargeID), 0) from Hemodialysis..tbKidneyCharges");
+        {
+            // Its commit's answer lost, and the server out of reach to ask: in doubt, the lines stay.
+            ui::MsgBoxScript boxes;
+            whenModal([this](QWidget* validation) {
+                typeText(find<QLineEdit>(validation, "txtUserID"), QStringLiteral("1002"));
+                pressKey(find<QLineEdit>(validation, "txtUserID"), Qt::Key_Return);
+                typeText(find<QLineEdit>(validation, "txtAccessCode"), QStringLiteral("nurse2"));
+                pressKey(find<QLineEdit>(validation, "txtAccessCode"), Qt::Key_Return);
+                network->relay().cutAtNextCommit(testsupport::Relay::Cut::AfterCommit);
+                network->relay().holdOff();
+            });
+            click(w->cmdSave);
+            EXPECT_EQ(prompts(boxes), QStringList{db::outcomeUnknownMessage()});
+            network->relay().letIn();
+        }
+        const QStringList first = postedSince(after);
+        ASSERT_EQ(first.size(), 1) << "the try in doubt, stored";
+        const QString storedSlip = first.front().section(QLatin1Char(':'), 0, 0);
+        ASSERT_EQ(cell(1, col().item), "HD001") << "the line stays on screen";
+        k.make();
+        {
+            ui::MsgBoxScript boxes;
+            chargetest::validateWhenAsked("1002", "nurse2");
+            click(w->cmdSave);
+            EXPECT_EQ(prompts(boxes), QStringList{db::earlierSaveStoredSplitMessage(
+                                          QStringLiteral("charge slip %1: %2").arg(storedSlip, QLatin1String(k.stored)),
+                                          QLatin1String(k.left))});
+        }
+        QStringList onScreen;
+        for (int r = 1; r < w->grdTable->Rows(); ++r)
+            if (!cell(r, col().item).trimmed().isEmpty())
+                onScreen << QStringLiteral("%1 x %2 = %3").arg(cell(r, col().item), cell(r, col().quantity), cell(r, col().amount));
+        EXPECT_EQ(onScreen, k.onScreen) << "only what the slip does not hold";
+        if (!k.onScreen.isEmpty()) {
+            ui::MsgBoxScript boxes;
+            chargetest::validateWhenAsked("1002", "nurse2");
+            click(w->cmdSave);
+            EXPECT_EQ(prompts(boxes), QStringList{"Record Saved!"});
+        }
+        // Read back: the stored slip as first typed, what was left once on a slip of its own.
+        QStringList expected;
+        QString leftSlip;
+        for (const QString& row : postedSince(after))
+            if (!row.startsWith(storedSlip + QLatin1Char(':'))) leftSlip = row.section(QLatin1Char(':'), 0, 0);
+        for (const auto& [onStored, row] : k.read)
+            expected << QStringLiteral("%1: %2").arg(onStored ? storedSlip : leftSlip, QLatin1String(row));
+        EXPECT_EQ(postedSince(after), expected);
+        if (HasFailure()) return;
+    }
+}
