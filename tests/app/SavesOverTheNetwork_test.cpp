@@ -31,6 +31,7 @@
 #include "MainWindowFixture.h"
 #include "app/Startup.h"
 #include "NewPerson.h"
+#include "assessment/AssessmentPricing.h"
 #include "assessment/frmAssessmentEntry.h"
 #include "charging/ChargeEntryGrid.h"
 #include "charging/ChargeTestData.h"
@@ -725,6 +726,12 @@ TEST_F(PostChargeOverTheNetwork, EveryValueOfALineAndEveryDoctorChangedAloneIsNa
         {"the location", cell(col.location, "PH2"), "PH1", "PH2", false},
         {"the package", cell(col.packageCode, "PK02"), "PK01", "PK02", false},
         {"the package price", cell(col.packagePrice, "600"), "640", "600", false},
+        {"the requesting doctor",
+         [this] {
+             w->txtDoctorID->setText(QStringLiteral("0"));
+             w->txtDoctor->setText(QStringLiteral("DR. OUTSIDE"));
+         },
+         "D0101 Dr. MIGUEL SANTOS", "0 DR. OUTSIDE", true},
         {"the second doctor", [this] { w->txtDoctorID2->setText(QStringLiteral("D0103")); }, "D0102", "D0103", true},
     };
     for (const auto& k : kCases) {
@@ -1301,6 +1308,7 @@ struct CashAssessmentOverTheNetwork : SavesOverTheNetwork {
     SaveRoad road;
     QStringList numbersAtOpen;   // the stay's assessments when the window opened
     QString storedNumber;        // the one found stored after a change
+    QString specimen;            // the line's specimen as typed at open (none: left empty)
 
     QStringList numbers() {
         QStringList out;
@@ -1376,6 +1384,7 @@ struct CashAssessmentOverTheNetwork : SavesOverTheNetwork {
                 w->entry().keyDown(enter);
             }
             ASSERT_TRUE(testsupport::prompts(boxes).isEmpty()) << testsupport::prompts(boxes).join('\n').toStdString();
+            if (!specimen.isEmpty()) w->grdTable->setTextMatrix(1, assessment::kSpecimen, specimen);
         };
         road.press = [this] { QTest::mouseClick(w->cmdSave, Qt::LeftButton); };
         road.ask = validating("1002", "nurse2");
@@ -1594,6 +1603,127 @@ TEST_F(CashAssessmentOverTheNetwork, AChangedHeaderIsChangedOnTheStoredAssessmen
     EXPECT_EQ(rs.text("DoctorName"), "DR. OUTSIDE");
     EXPECT_EQ(rs.text("Remarks"), "fasting");
     road.drop();
+}
+
+// Every value of a line and every header box the try sends, each changed alone after
+// a save whose answer was lost: named in the words, and changed by the next Save on
+// the assessment that holds it. Read back from the database each time: one
+// assessment, its line and header as last typed, never a second.
+TEST_F(CashAssessmentOverTheNetwork, EachValueChangedAloneIsChangedOnTheStoredAssessmentAndReadBackAsTyped) {
+    specimen = QStringLiteral("BLOOD");
+    // "LB20 x 1 = 250.00 | specimen BLOOD | D0101 DR. ... | remarks " for each row of an assessment.
+    const auto rowsOf = [this](const QString& number) {
+        QStringList out;
+        const db::Recordset rs = db.query("select ItemID, Quantity, Amount, SpecimenID, DoctorID, DoctorName, Remarks "
+                                          "from Billing..tbCashAssessment where RefNum = ? order by ItemID",
+                                          {number});
+        for (int r = 0; r < rs.RecordCount(); ++r) {
+            const auto at = [&rs, r](int c) { return rs.value(r, c).toString().trimmed(); };
+            out << QStringLiteral("%1 x %2 = %3 | specimen %4 | %5 %6 | remarks %7")
+                       .arg(at(0))
+                       .arg(rs.value(r, 1).toDouble())
+                       .arg(rs.value(r, 2).toDouble(), 0, 'f', 2)
+                       .arg(at(3), at(4), at(5), at(6));
+        }
+        return out;
+    };
+    const auto closeSlip = [](ModalAnswers& a) { a.drive(QStringLiteral("frmChargeSlipNo"), [](QWidget* slip) { slip->close(); }); };
+    struct Typed {
+        int quantity = 1;
+        QString specimen = QStringLiteral("BLOOD"), doctorId, doctorName, remarks;
+    };
+    const struct {
+        const char* name;
+        std::function<void(Typed&)> change;   // made on the window and on what is expected back
+        bool header;
+    } kCases[] = {
+        {"the quantity",
+         [this](Typed& t) {
+             t.quantity = 2;
+             w->grdTable->hideEditor();   // (the line's cells typed over, as its Quantity takes them)
+             w->grdTable->setTextMatrix(1, assessment::kQuantity, QStringLiteral("2"));
+             w->grdTable->setTextMatrix(
+                 1, assessment::kAmount,
+                 (text::Money::fromText(w->grdTable->TextMatrix(1, assessment::kAmount)) * 2).toString());
+         },
+         false},
+        {"the specimen",
+         [this](Typed& t) {
+             t.specimen = QStringLiteral("SERUM");
+             w->grdTable->setTextMatrix(1, assessment::kSpecimen, t.specimen);
+         },
+         false},
+        {"the requesting doctor",
+         [this](Typed& t) {
+             t.doctorId = QStringLiteral("0");
+             t.doctorName = QStringLiteral("DR. OUTSIDE");
+             w->txtDoctorID->setText(t.doctorId);
+             w->txtDoctor->setText(t.doctorName);
+         },
+         true},
+        {"the remarks",
+         [this](Typed& t) {
+             t.remarks = QStringLiteral("fasting");
+             w->txtRemarks->setText(t.remarks);
+         },
+         true},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.name);
+        const int before = saveInDoubt(road, Relay::Cut::AfterCommit);
+        if (HasFatalFailure()) return;
+        const QStringList first = numbersSince();
+        ASSERT_EQ(first.size(), 1) << "the try in doubt, stored";
+        const QString ks = storedNumber = first.front();
+        const QString lb20 = amountOf("LB20");
+        Typed typed;
+        typed.doctorId = w->txtDoctorID->text().trimmed();
+        typed.doctorName = w->txtDoctor->text().trimmed();
+        const Typed was = typed;
+        const QString doctorWas = (was.doctorId + ' ' + was.doctorName).trimmed();
+        const auto rowAs = [&lb20](const Typed& t) {
+            return QStringLiteral("LB20 x %1 = %2 | specimen %3 | %4 %5 | remarks %6")
+                .arg(t.quantity)
+                .arg((text::Money::fromText(lb20) * t.quantity).toDouble(), 0, 'f', 2)
+                .arg(t.specimen, t.doctorId, t.doctorName, t.remarks);
+        };
+        EXPECT_EQ(rowsOf(ks), QStringList{rowAs(was)}) << "the try stored as typed";
+        k.change(typed);
+        const QString doctorNow = (typed.doctorId + ' ' + typed.doctorName).trimmed();
+        const QString lineNow =
+            QStringLiteral("LB LB20 x %1 (%2)")
+                .arg(typed.quantity)
+                .arg(text::Format(text::Money::fromText(lb20) * typed.quantity, QStringLiteral("#,##0.00")));
+        QString stored, left;
+        if (k.header) {
+            stored = QStringLiteral("assessment %1: LB LB20 x 1 (%2)").arg(ks, lb20);
+            left = QStringLiteral("%1, which Save changes on assessment %2")
+                       .arg(typed.remarks != was.remarks
+                                ? QStringLiteral("the remarks (blank), which you changed to %1").arg(typed.remarks)
+                                : QStringLiteral("the requesting doctor %1, which you changed to %2").arg(doctorWas, doctorNow),
+                            ks);
+        } else {
+            stored = QStringLiteral("assessment %1: LB LB20 x 1 (%2), which you changed since").arg(ks, lb20);
+            left = QStringLiteral("%1%2, the change of its line on assessment %3")
+                       .arg(lineNow,
+                            typed.specimen != was.specimen
+                                ? QStringLiteral(" (the specimen %1, which you changed to %2)").arg(was.specimen, typed.specimen)
+                                : QString(),
+                            ks);
+        }
+        const QString words = db::earlierSaveStoredSplitMessage(stored, left);
+        QStringList shown = save(road, [&](ModalAnswers& a) {
+            a.click(words, QStringLiteral("OK"));
+            closeSlip(a);
+        });
+        EXPECT_TRUE(shown.contains(words)) << shown.join(" | ").toStdString();
+        shown = save(road, road.tellSaved);
+        EXPECT_EQ(road.rows(), before + 1) << "one assessment, never a second";
+        EXPECT_EQ(numbersSince(), QStringList{ks});
+        EXPECT_EQ(rowsOf(ks), QStringList{rowAs(typed)}) << "changed where it is stored, as typed";
+        road.drop();
+        if (HasFailure()) return;
+    }
 }
 
 // The server gone before Save sent anything: the doctor's check cannot be read, which
