@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -1999,6 +2002,65 @@ TEST_F(PostChargeOverTheNetwork, KeysTypedDuringASavesWaitLeaveTheSlipsViewerSho
             << w->mshflexEntry->TextMatrix(1, 2).toStdString();
         EXPECT_EQ(w->mshflexEntry->TextMatrix(1, 1), "CS");
         EXPECT_EQ(ui::heldInput(), 0);
+        road.drop();
+    }
+}
+
+// The same keys typed on a real display (an X server, by xdotool: run under Xvfb
+// with QT_QPA_PLATFORM=xcb; skipped elsewhere): Print/Save by Alt+P and the new line
+// typed at once, while the save waits behind another workstation's lock let go
+// before its wait window shows or after. The slip is stored once and its viewer
+// shown, whatever the keys did.
+TEST_F(PostChargeOverTheNetwork, KeysTypedOnARealDisplayDuringASavesWaitLeaveTheSlipsViewerShown) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_SKIP() << "a real display and xdotool";
+    // The lock let go before the wait window shows (the keys typed meanwhile, unread by
+    // the program until the save's end), and after it showed.
+    for (const int releaseMs : {300, 1500, 2500}) {
+        SCOPED_TRACE(QStringLiteral("the lock let go %1 ms into the wait").arg(releaseMs).toStdString());
+        road.open();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(activate(w.get()));
+        w->entry().openEntryRow();
+        std::unique_ptr<db::Connection> other = db::Connection::open(db.settings());
+        const int before = road.rows();
+        std::thread typist, releaser;
+        // Print/Save by its key, the caret in the entry row; once the access validation is
+        // typed, the keys come from the X server while the save waits.
+        SaveRoad byKeys = road;
+        byKeys.press = [this] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier); };
+        const auto arm = [&] {
+            other->begin();
+            other->exec("lock table Hemodialysis..tbKidneyChargeSlipNumber in exclusive mode");
+            typist = std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                // (Fixed words, nothing of the test's input.)
+                [[maybe_unused]] const int rc =
+                    std::system("xdotool type --delay 40 CS && xdotool key Return && xdotool type --delay 40 21004 && "
+                                "xdotool key Return Escape");
+            });
+            releaser = std::thread([&other, releaseMs] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(150 + releaseMs));
+                other->rollback();
+            });
+        };
+        bool viewerShown = false;
+        const QStringList shown = save(byKeys,
+             [&](ModalAnswers& a) {
+                 a.drive(QStringLiteral("Print ChargeSlip"), [&](QWidget* viewer) {
+                     viewerShown = true;
+                     viewer->close();
+                 });
+             },
+             arm);
+        typist.join();
+        releaser.join();
+        EXPECT_TRUE(viewerShown) << "the slip's viewer; shown: " << shown.join(" | ").toStdString();
+        EXPECT_EQ(road.rows(), before + 1) << "stored once";
+        EXPECT_TRUE(QTest::qWaitFor([this] { return w->mshflexEntry->TextMatrix(1, 2) == QLatin1String("21004"); }, 5000))
+            << "the keys typed in the wait: " << w->mshflexEntry->TextMatrix(1, 1).toStdString() << " "
+            << w->mshflexEntry->TextMatrix(1, 2).toStdString();
+        EXPECT_EQ(w->mshflexEntry->TextMatrix(1, 1), "CS");
         road.drop();
     }
 }
