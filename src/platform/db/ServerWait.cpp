@@ -152,11 +152,7 @@ void ServerWait::readUnseenInput() {
     // (Not while a failure unwinds: nothing may be thrown from here.)
     if (g_eventsRunning > 0 || !waitWindows() || !onMainThread() || std::uncaught_exceptions() > 0) return;
     WaitWindow unseen;   // owns nothing: the windows' input is held until its end
-    const WaitWindow* outer = std::exchange(g_inSight, &unseen);
-    ++g_eventsRunning;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    --g_eventsRunning;
-    g_inSight = outer;
+    unseen.runEvents(-1, false, 0);   // one pass of its own loop, as a slice of a wait in sight
 }
 
 ServerWait::ServerWait(Awaiting what) : m_what(what) { m_since.start(); }
