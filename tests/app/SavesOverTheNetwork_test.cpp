@@ -2010,7 +2010,9 @@ TEST_F(PostChargeOverTheNetwork, KeysTypedDuringASavesWaitLeaveTheSlipsViewerSho
 // with QT_QPA_PLATFORM=xcb; skipped elsewhere): Print/Save by Alt+P and the new line
 // typed at once, while the save waits behind another workstation's lock let go
 // before its wait window shows or after. The slip is stored once and its viewer
-// shown, whatever the keys did.
+// shown, whatever the keys did. (Keys typed while a wait blocks before its window
+// shows are read by the program only after it, and the window system hands them to
+// the window that has the keyboard then: the slip's viewer, which the Escape closes.)
 TEST_F(PostChargeOverTheNetwork, KeysTypedOnARealDisplayDuringASavesWaitLeaveTheSlipsViewerShown) {
     if (QGuiApplication::platformName() != QLatin1String("xcb") || QStandardPaths::findExecutable("xdotool").isEmpty())
         GTEST_SKIP() << "a real display and xdotool";

@@ -10,7 +10,6 @@
 
 #include <poll.h>
 
-#include <exception>
 #include <utility>
 
 namespace db {
@@ -142,37 +141,18 @@ void refuseWhileWaiting() {
     if (waitInSight()) throw Error(stillWaitingMessage());
 }
 
-// A wait that blocked unseen ran none of the program's events: the keys and clicks
-// made meanwhile are still unread, and the window system hands them to the window
-// that has the keyboard when they are read. They are read now, at the wait's end or
-// before its window shows, as a wait in sight reads them: kept for the window they
-// were made in, they reach it after the wait, never the wait's window or a window
-// the step opens next (a slip's viewer).
-void ServerWait::readUnseenInput() {
-    // (Not while a failure unwinds: nothing may be thrown from here.)
-    if (g_eventsRunning > 0 || !waitWindows() || !onMainThread() || std::uncaught_exceptions() > 0) return;
-    WaitWindow unseen;   // owns nothing: the windows' input is held until its end
-    unseen.runEvents(-1, false, 0);   // one pass of its own loop, as a slice of a wait in sight
-}
-
 ServerWait::ServerWait(Awaiting what) : m_what(what) { m_since.start(); }
 
-ServerWait::~ServerWait() {
-    if (!m_window && m_waited) readUnseenInput();
-}
+ServerWait::~ServerWait() = default;
 
 Waited ServerWait::wait(int socket, bool write) {
     if (!m_window && !m_unseen) {
         const qint64 left = kWaitShownAfterMs - m_since.elapsed();
         if (left > 0) {
             pollSocket(socket, write, int(qMin<qint64>(left, kSliceMs)));
-            m_waited = true;
             return Waited::On;
         }
-        if (waitWindows() && onMainThread()) {
-            readUnseenInput();
-            m_window = waitWindows()(m_what, m_since);
-        }
+        if (waitWindows() && onMainThread()) m_window = waitWindows()(m_what, m_since);
         m_unseen = !m_window;
     }
     if (!m_window) {

@@ -127,12 +127,10 @@ public:
     qint64 elapsedMs() const { return m_since.elapsed(); }
 
 private:
-    void readUnseenInput();
     Awaiting m_what;
     QElapsedTimer m_since;
     std::unique_ptr<WaitWindow> m_window;
     bool m_unseen = false;   // no window shows it (not the main thread, or none is set)
-    bool m_waited = false;   // it blocked, before its window showed
 };
 
 } // namespace db
