@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +36,7 @@
 #include "MainWindowFixture.h"
 #include "app/Startup.h"
 #include "NewPerson.h"
+#include "assessment/AssessmentPricing.h"
 #include "assessment/frmAssessmentEntry.h"
 #include "charging/ChargeEntryGrid.h"
 #include "charging/ChargeTestData.h"
@@ -462,6 +466,8 @@ struct PostChargeOverTheNetwork : SavesOverTheNetwork {
     std::unique_ptr<frmCharge> w;
     bool modal = true;   // as the main window opens it; the workspace opens it beside itself
     bool twentyLines = false;
+    QList<charging::ChargeLine> typed{chargetest::line("CS", "21004", "3", "640", "1920", "N")};   // the lines at open
+    QString secondDoctor;   // typed in its box at open (none: left empty)
     SaveRoad road;
     saveroads::StaySlips slips{db, QStringLiteral("240101B"), {}};
     QString storedSlip;   // the slip of the try found stored after a change
@@ -476,8 +482,9 @@ struct PostChargeOverTheNetwork : SavesOverTheNetwork {
             w->setModal(modal);
             w->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+            if (!secondDoctor.isEmpty()) w->txtDoctorID2->setText(secondDoctor);
             if (!twentyLines) {
-                charging::appendLines(*w->mshflexEntry, {chargetest::line("CS", "21004", "3", "640", "1920", "N")});
+                charging::appendLines(*w->mshflexEntry, typed);
                 return;
             }
             // Typed as a nurse types them, each item looked up by its code.
@@ -553,17 +560,6 @@ struct PostChargeOverTheNetwork : SavesOverTheNetwork {
             // Nothing left on screen: the stored slip is told, and how to take it back, as above.
             {"the only line removed", [this] { w->entry().DeleteRow(1); }, removed, "",
              [this] { EXPECT_EQ(saveroads::onScreen(*w), QStringList()); },
-             [this] { slips.expect(storedSlip, {"21004 x 3 = 1920.00"}, {}, "21004", 3); }},
-            // Every value of a posted line counts: changed alone, it is named, and stays as posted.
-            {"its dosage changed", [this] { w->mshflexEntry->setTextMatrix(1, 4, QStringLiteral("2 TABS")); },
-             "CS 21004 x 3 (1,920.00), which you changed to x 3 (1,920.00) (the dosage (blank), which you changed to 2 "
-             "TABS) since: cancel it from the List of Charges Entered and charge it again to change it",
-             "", [this] { EXPECT_EQ(saveroads::onScreen(*w), QStringList()); },
-             [this] { slips.expect(storedSlip, {"21004 x 3 = 1920.00"}, {}, "21004", 3); }},
-            {"its location changed", [this] { w->mshflexEntry->setTextMatrix(1, 9, QStringLiteral("PH2")); },
-             "CS 21004 x 3 (1,920.00), which you changed to x 3 (1,920.00) (the location (blank), which you changed to "
-             "PH2) since: cancel it from the List of Charges Entered and charge it again to change it",
-             "", [this] { EXPECT_EQ(saveroads::onScreen(*w), QStringList()); },
              [this] { slips.expect(storedSlip, {"21004 x 3 = 1920.00"}, {}, "21004", 3); }},
         };
         saveroads::nameTheStoredSlip(road, slips, storedSlip, lastPrinted);
@@ -673,6 +669,116 @@ TEST_F(PostChargeOverTheNetwork, ChangedTwiceWithASecondLostAnswerBetweenEachSli
                         "Status = 'X' and RefNum in (?, ?, ?)", {s1, s2, s3}).toDouble(),
               3700.0);
     road.drop();
+}
+
+// Every value a line carries and every doctor the try sends, each changed alone
+// after a save whose answer was lost: named in the words, and the slip keeps it as
+// posted (a posted line is never changed in place). Read back from the database
+// each time: one slip, every value of its lines as first typed, nothing twice.
+TEST_F(PostChargeOverTheNetwork, EveryValueOfALineAndEveryDoctorChangedAloneIsNamedAndTheSlipKeepsItAsTyped) {
+    // A stock line with every value typed, and a service line, which keeps the second doctor.
+    charging::ChargeLine cs = chargetest::line("CS", "21004", "3", "640", "1920", "N", "PK01");
+    cs.dosage = QStringLiteral("1 TAB");
+    cs.location = QStringLiteral("PH1");
+    cs.packagePrice = QStringLiteral("640");
+    typed = {cs, chargetest::line("HD", "HD001", "1", "3500", "3500", "N")};
+    secondDoctor = QStringLiteral("D0102");
+    road.expectTyped = [this] {
+        ASSERT_EQ(w->mshflexEntry->Rows(), 4) << "the lines and the empty row";
+        EXPECT_EQ(w->mshflexEntry->TextMatrix(1, 2), "21004");
+        EXPECT_EQ(w->mshflexEntry->TextMatrix(2, 2), "HD001");
+    };
+    // What a slip holds of each line, every value the posting stored with it:
+    // "21004 x 3 = 1920.00 | ITEM 21004 | dosage 1 TAB | location PH1 | package PK01 at 640.00 | D0101 ... | second ".
+    const auto posted = [this](const QString& slip) {
+        QStringList out;
+        const db::Recordset rs = db.query(
+            "select v.ItemID, v.Quantity, v.Amount, v.Description, v.Dosage, v.PackageID, v.DoctorID, v.DoctorName, "
+            "p.LocationID as Typed, p.PackagePrice, coalesce(c.DoctorID2, '') as Second "
+            "from Hemodialysis..vwKidneyChargeLines v "
+            "left join Hemodialysis..tbKidneyChargePrint p on p.ChargeSlip = v.RefNum and p.ItemID = v.ItemID "
+            "left join Hemodialysis..tbKidneyCharges c on c.RefNum = v.RefNum and c.ItemID = v.ItemID and c.IdNum = v.IdNum "
+            "where v.IdNum = '240101B' and v.RefNum = ? and v.Status = 'X' order by v.ItemID",
+            {slip});
+        for (int r = 0; r < rs.RecordCount(); ++r) {
+            const auto at = [&rs, r](int c) { return rs.value(r, c).toString().trimmed(); };
+            out << QStringLiteral("%1 x %2 = %3 | %4 | dosage %5 | location %6 | package %7 at %8 | %9 %10 | second %11")
+                       .arg(at(0))
+                       .arg(rs.value(r, 1).toDouble())
+                       .arg(rs.value(r, 2).toDouble(), 0, 'f', 2)
+                       .arg(at(3), at(4), at(8), at(5),
+                            rs.value(r, 9).isNull() ? QStringLiteral("-") : QString::number(rs.value(r, 9).toDouble(), 'f', 2),
+                            at(6), at(7), at(10));
+        }
+        return out;
+    };
+    const auto cell = [this](int col, const char* value) {
+        return [this, col, value] { w->mshflexEntry->setTextMatrix(1, col, QLatin1String(value)); };
+    };
+    const charging::ChargeColumns col;
+    const QString hd001 = QStringLiteral("HD HD001 x 1 (3,500.00)");
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* was;
+        const char* now;
+        bool header;   // a doctor's box: named after the lines
+    } kCases[] = {
+        {"the description", cell(col.description, "ITEM 21004 (VIAL)"), "ITEM 21004", "ITEM 21004 (VIAL)", false},
+        {"the dosage", cell(col.dosage, "2 TABS"), "1 TAB", "2 TABS", false},
+        {"the unit price", cell(col.unitPrice, "650"), "640", "650", false},
+        {"the stat", cell(col.stat, "Y"), "N", "Y", false},
+        {"the location", cell(col.location, "PH2"), "PH1", "PH2", false},
+        {"the package", cell(col.packageCode, "PK02"), "PK01", "PK02", false},
+        {"the package price", cell(col.packagePrice, "600"), "640", "600", false},
+        {"the requesting doctor",
+         [this] {
+             w->txtDoctorID->setText(QStringLiteral("0"));
+             w->txtDoctor->setText(QStringLiteral("DR. OUTSIDE"));
+         },
+         "D0101 Dr. MIGUEL SANTOS", "0 DR. OUTSIDE", true},
+        {"the second doctor", [this] { w->txtDoctorID2->setText(QStringLiteral("D0103")); }, "D0102", "D0103", true},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.name);
+        const int before = saveInDoubt(road, Relay::Cut::AfterCommit);
+        if (HasFatalFailure()) return;
+        const QStringList stored = slips.since();
+        ASSERT_EQ(stored.size(), 1) << "the try in doubt, stored";
+        const QString slip = storedSlip = stored.front();
+        const QString doctor = (w->txtDoctorID->text().trimmed() + ' ' + w->txtDoctor->text().trimmed()).trimmed();
+        const QStringList atFirst = posted(slip);
+        k.make();
+        const QString change = QStringLiteral("%1 %2, which you changed to %3").arg(QLatin1String(k.name), QLatin1String(k.was),
+                                                                                 QLatin1String(k.now));
+        const QString words = db::earlierSaveStoredSplitMessage(
+            k.header ? QStringLiteral("charge slip %1: CS 21004 x 3 (1,920.00); %2; %3 since: the slip keeps the doctor it "
+                                      "was posted with (cancel its lines from the List of Charges Entered and charge them "
+                                      "again to change it)")
+                           .arg(slip, hd001, change)
+                     : QStringLiteral("charge slip %1: CS 21004 x 3 (1,920.00), which you changed to x 3 (1,920.00) (%2) "
+                                      "since: cancel it from the List of Charges Entered and charge it again to change it; %3")
+                           .arg(slip, change, hd001),
+            QString());
+        const QStringList shown = save(road, [&words, this](ModalAnswers& a) {
+            a.click(words, QStringLiteral("OK"));
+            road.storedShown(a);
+        });
+        EXPECT_TRUE(shown.contains(words)) << shown.join(" | ").toStdString();
+        EXPECT_EQ(saveroads::onScreen(*w), QStringList()) << "nothing left to save";
+        EXPECT_EQ(road.rows(), before + 1) << "one slip";
+        EXPECT_EQ(slips.since(), QStringList{slip});
+        EXPECT_EQ(posted(slip), atFirst) << "the slip as posted";
+        EXPECT_EQ(slips.issued({slip}, QStringLiteral("21004")), 3) << "the stock issued once";
+        EXPECT_EQ(atFirst, (QStringList{
+                               QStringLiteral("21004 x 3 = 1920.00 | ITEM 21004 | dosage 1 TAB | location PH1 | package "
+                                              "PK01 at 640.00 | %1 | second ").arg(doctor),
+                               QStringLiteral("HD001 x 1 = 3500.00 | ITEM HD001 | dosage  | location  | package  at - | %1 "
+                                              "| second D0102").arg(doctor)}))
+            << "every value as first typed";
+        road.drop();
+        if (HasFailure()) return;
+    }
 }
 
 // From Print/Save: the validation, the posting's start (the stay's reads with the
@@ -1450,6 +1556,7 @@ struct CashAssessmentOverTheNetwork : SavesOverTheNetwork {
     SaveRoad road;
     QStringList numbersAtOpen;   // the stay's assessments when the window opened
     QString storedNumber;        // the one found stored after a change
+    QString specimen;            // the line's specimen as typed at open (none: left empty)
 
     QStringList numbers() {
         QStringList out;
@@ -1525,6 +1632,7 @@ struct CashAssessmentOverTheNetwork : SavesOverTheNetwork {
                 w->entry().keyDown(enter);
             }
             ASSERT_TRUE(testsupport::prompts(boxes).isEmpty()) << testsupport::prompts(boxes).join('\n').toStdString();
+            if (!specimen.isEmpty()) w->grdTable->setTextMatrix(1, assessment::kSpecimen, specimen);
         };
         road.press = [this] { QTest::mouseClick(w->cmdSave, Qt::LeftButton); };
         road.ask = validating("1002", "nurse2");
@@ -1743,6 +1851,127 @@ TEST_F(CashAssessmentOverTheNetwork, AChangedHeaderIsChangedOnTheStoredAssessmen
     EXPECT_EQ(rs.text("DoctorName"), "DR. OUTSIDE");
     EXPECT_EQ(rs.text("Remarks"), "fasting");
     road.drop();
+}
+
+// Every value of a line and every header box the try sends, each changed alone after
+// a save whose answer was lost: named in the words, and changed by the next Save on
+// the assessment that holds it. Read back from the database each time: one
+// assessment, its line and header as last typed, never a second.
+TEST_F(CashAssessmentOverTheNetwork, EachValueChangedAloneIsChangedOnTheStoredAssessmentAndReadBackAsTyped) {
+    specimen = QStringLiteral("BLOOD");
+    // "LB20 x 1 = 250.00 | specimen BLOOD | D0101 DR. ... | remarks " for each row of an assessment.
+    const auto rowsOf = [this](const QString& number) {
+        QStringList out;
+        const db::Recordset rs = db.query("select ItemID, Quantity, Amount, SpecimenID, DoctorID, DoctorName, Remarks "
+                                          "from Billing..tbCashAssessment where RefNum = ? order by ItemID",
+                                          {number});
+        for (int r = 0; r < rs.RecordCount(); ++r) {
+            const auto at = [&rs, r](int c) { return rs.value(r, c).toString().trimmed(); };
+            out << QStringLiteral("%1 x %2 = %3 | specimen %4 | %5 %6 | remarks %7")
+                       .arg(at(0))
+                       .arg(rs.value(r, 1).toDouble())
+                       .arg(rs.value(r, 2).toDouble(), 0, 'f', 2)
+                       .arg(at(3), at(4), at(5), at(6));
+        }
+        return out;
+    };
+    const auto closeSlip = [](ModalAnswers& a) { a.drive(QStringLiteral("frmChargeSlipNo"), [](QWidget* slip) { slip->close(); }); };
+    struct Typed {
+        int quantity = 1;
+        QString specimen = QStringLiteral("BLOOD"), doctorId, doctorName, remarks;
+    };
+    const struct {
+        const char* name;
+        std::function<void(Typed&)> change;   // made on the window and on what is expected back
+        bool header;
+    } kCases[] = {
+        {"the quantity",
+         [this](Typed& t) {
+             t.quantity = 2;
+             w->grdTable->hideEditor();   // (the line's cells typed over, as its Quantity takes them)
+             w->grdTable->setTextMatrix(1, assessment::kQuantity, QStringLiteral("2"));
+             w->grdTable->setTextMatrix(
+                 1, assessment::kAmount,
+                 (text::Money::fromText(w->grdTable->TextMatrix(1, assessment::kAmount)) * 2).toString());
+         },
+         false},
+        {"the specimen",
+         [this](Typed& t) {
+             t.specimen = QStringLiteral("SERUM");
+             w->grdTable->setTextMatrix(1, assessment::kSpecimen, t.specimen);
+         },
+         false},
+        {"the requesting doctor",
+         [this](Typed& t) {
+             t.doctorId = QStringLiteral("0");
+             t.doctorName = QStringLiteral("DR. OUTSIDE");
+             w->txtDoctorID->setText(t.doctorId);
+             w->txtDoctor->setText(t.doctorName);
+         },
+         true},
+        {"the remarks",
+         [this](Typed& t) {
+             t.remarks = QStringLiteral("fasting");
+             w->txtRemarks->setText(t.remarks);
+         },
+         true},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.name);
+        const int before = saveInDoubt(road, Relay::Cut::AfterCommit);
+        if (HasFatalFailure()) return;
+        const QStringList first = numbersSince();
+        ASSERT_EQ(first.size(), 1) << "the try in doubt, stored";
+        const QString ks = storedNumber = first.front();
+        const QString lb20 = amountOf("LB20");
+        Typed typed;
+        typed.doctorId = w->txtDoctorID->text().trimmed();
+        typed.doctorName = w->txtDoctor->text().trimmed();
+        const Typed was = typed;
+        const QString doctorWas = (was.doctorId + ' ' + was.doctorName).trimmed();
+        const auto rowAs = [&lb20](const Typed& t) {
+            return QStringLiteral("LB20 x %1 = %2 | specimen %3 | %4 %5 | remarks %6")
+                .arg(t.quantity)
+                .arg((text::Money::fromText(lb20) * t.quantity).toDouble(), 0, 'f', 2)
+                .arg(t.specimen, t.doctorId, t.doctorName, t.remarks);
+        };
+        EXPECT_EQ(rowsOf(ks), QStringList{rowAs(was)}) << "the try stored as typed";
+        k.change(typed);
+        const QString doctorNow = (typed.doctorId + ' ' + typed.doctorName).trimmed();
+        const QString lineNow =
+            QStringLiteral("LB LB20 x %1 (%2)")
+                .arg(typed.quantity)
+                .arg(text::Format(text::Money::fromText(lb20) * typed.quantity, QStringLiteral("#,##0.00")));
+        QString stored, left;
+        if (k.header) {
+            stored = QStringLiteral("assessment %1: LB LB20 x 1 (%2)").arg(ks, lb20);
+            left = QStringLiteral("%1, which Save changes on assessment %2")
+                       .arg(typed.remarks != was.remarks
+                                ? QStringLiteral("the remarks (blank), which you changed to %1").arg(typed.remarks)
+                                : QStringLiteral("the requesting doctor %1, which you changed to %2").arg(doctorWas, doctorNow),
+                            ks);
+        } else {
+            stored = QStringLiteral("assessment %1: LB LB20 x 1 (%2), which you changed since").arg(ks, lb20);
+            left = QStringLiteral("%1%2, the change of its line on assessment %3")
+                       .arg(lineNow,
+                            typed.specimen != was.specimen
+                                ? QStringLiteral(" (the specimen %1, which you changed to %2)").arg(was.specimen, typed.specimen)
+                                : QString(),
+                            ks);
+        }
+        const QString words = db::earlierSaveStoredSplitMessage(stored, left);
+        QStringList shown = save(road, [&](ModalAnswers& a) {
+            a.click(words, QStringLiteral("OK"));
+            closeSlip(a);
+        });
+        EXPECT_TRUE(shown.contains(words)) << shown.join(" | ").toStdString();
+        shown = save(road, road.tellSaved);
+        EXPECT_EQ(road.rows(), before + 1) << "one assessment, never a second";
+        EXPECT_EQ(numbersSince(), QStringList{ks});
+        EXPECT_EQ(rowsOf(ks), QStringList{rowAs(typed)}) << "changed where it is stored, as typed";
+        road.drop();
+        if (HasFailure()) return;
+    }
 }
 
 // The server gone before Save sent anything: the doctor's check cannot be read, which
@@ -2018,6 +2247,67 @@ TEST_F(PostChargeOverTheNetwork, KeysTypedDuringASavesWaitLeaveTheSlipsViewerSho
             << w->mshflexEntry->TextMatrix(1, 2).toStdString();
         EXPECT_EQ(w->mshflexEntry->TextMatrix(1, 1), "CS");
         EXPECT_EQ(ui::heldInput(), 0);
+        road.drop();
+    }
+}
+
+// The same keys typed on a real display (an X server, by xdotool: run under Xvfb
+// with QT_QPA_PLATFORM=xcb; skipped elsewhere): Print/Save by Alt+P and the new line
+// typed at once, while the save waits behind another workstation's lock let go
+// before its wait window shows or after. The slip is stored once and its viewer
+// shown, whatever the keys did. (Keys typed while a wait blocks before its window
+// shows are read by the program only after it, and the window system hands them to
+// the window that has the keyboard then: the slip's viewer, which the Escape closes.)
+TEST_F(PostChargeOverTheNetwork, KeysTypedOnARealDisplayDuringASavesWaitLeaveTheSlipsViewerShown) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_SKIP() << "a real display and xdotool";
+    // The lock let go before the wait window shows (the keys typed meanwhile, unread by
+    // the program until the save's end), and after it showed.
+    for (const int releaseMs : {300, 1500, 2500}) {
+        SCOPED_TRACE(QStringLiteral("the lock let go %1 ms into the wait").arg(releaseMs).toStdString());
+        road.open();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(activate(w.get()));
+        w->entry().openEntryRow();
+        std::unique_ptr<db::Connection> other = db::Connection::open(db.settings());
+        const int before = road.rows();
+        std::thread typist, releaser;
+        // Print/Save by its key, the caret in the entry row; once the access validation is
+        // typed, the keys come from the X server while the save waits.
+        SaveRoad byKeys = road;
+        byKeys.press = [this] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier); };
+        const auto arm = [&] {
+            other->begin();
+            other->exec("lock table Hemodialysis..tbKidneyChargeSlipNumber in exclusive mode");
+            typist = std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                // (Fixed words, nothing of the test's input.)
+                [[maybe_unused]] const int rc =
+                    std::system("xdotool type --delay 40 CS && xdotool key Return && xdotool type --delay 40 21004 && "
+                                "xdotool key Return Escape");
+            });
+            releaser = std::thread([&other, releaseMs] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(150 + releaseMs));
+                other->rollback();
+            });
+        };
+        bool viewerShown = false;
+        const QStringList shown = save(byKeys,
+             [&](ModalAnswers& a) {
+                 a.drive(QStringLiteral("Print ChargeSlip"), [&](QWidget* viewer) {
+                     viewerShown = true;
+                     viewer->close();
+                 });
+             },
+             arm);
+        typist.join();
+        releaser.join();
+        EXPECT_TRUE(viewerShown) << "the slip's viewer; shown: " << shown.join(" | ").toStdString();
+        EXPECT_EQ(road.rows(), before + 1) << "stored once";
+        EXPECT_TRUE(QTest::qWaitFor([this] { return w->mshflexEntry->TextMatrix(1, 2) == QLatin1String("21004"); }, 5000))
+            << "the keys typed in the wait: " << w->mshflexEntry->TextMatrix(1, 1).toStdString() << " "
+            << w->mshflexEntry->TextMatrix(1, 2).toStdString();
+        EXPECT_EQ(w->mshflexEntry->TextMatrix(1, 1), "CS");
         road.drop();
     }
 }

@@ -491,7 +491,53 @@ TEST_F(ReceivableEntryTest, ClosingOverATypedLineAsksFirst) {
 }
 
 namespace {
-using ReceivableOverTheNetwork = testsupport::OverTheNetwork<ReceivableEntryTest>;
+struct ReceivableOverTheNetwork : testsupport::OverTheNetwork<ReceivableEntryTest> {
+    // "C12K: HD001 x 1 = 3500.00" for each charge row of the stay 246001 posted after the row `after`.
+    QStringList postedSince(int after) {
+        QStringList out;
+        const db::Recordset rs = db.query("select RefNum, ItemID, Quantity, Amount from Hemodialysis..tbKidneyCharges "
+                                          "where IdNum = '246001' and ChargeID > ? and Status = 'X' order by ChargeID",
+                                          {after});
+        for (int r = 0; r < rs.RecordCount(); ++r)
+            out << QStringLiteral("%1: %2 x %3 = %4")
+                       .arg(rs.value(r, 0).toString().trimmed(), rs.value(r, 1).toString().trimmed())
+                       .arg(rs.value(r, 2).toDouble())
+                       .arg(rs.value(r, 3).toDouble(), 0, 'f', 2);
+        return out;
+    }
+    int lastCharge() { return count("select coalesce(max(ChargeID), 0) from Hemodialysis..tbKidneyCharges"); }
+    // Save pressed, its commit's answer lost and the server out of reach to ask: in doubt, the lines stay.
+    void saveInDoubt() {
+        ui::MsgBoxScript boxes;
+        whenModal([this](QWidget* validation) {
+            typeText(find<QLineEdit>(validation, "txtUserID"), QStringLiteral("1002"));
+            pressKey(find<QLineEdit>(validation, "txtUserID"), Qt::Key_Return);
+            typeText(find<QLineEdit>(validation, "txtAccessCode"), QStringLiteral("nurse2"));
+            pressKey(find<QLineEdit>(validation, "txtAccessCode"), Qt::Key_Return);
+            network->relay().cutAtNextCommit(testsupport::Relay::Cut::AfterCommit);
+            network->relay().holdOff();
+        });
+        click(w->cmdSave);
+        EXPECT_EQ(prompts(boxes), QStringList{db::outcomeUnknownMessage()});
+        network->relay().letIn();
+    }
+    // Save pressed and validated: what it says.
+    QStringList save() {
+        ui::MsgBoxScript boxes;
+        chargetest::validateWhenAsked("1002", "nurse2");
+        click(w->cmdSave);
+        return prompts(boxes);
+    }
+    // The lines on screen: "HD001 x 1 = 3500".
+    QStringList onScreen() {
+        const charging::ChargeColumns col = w->entry().columns();
+        QStringList out;
+        for (int r = 1; r < w->grdTable->Rows(); ++r)
+            if (!cell(r, col.item).trimmed().isEmpty())
+                out << QStringLiteral("%1 x %2 = %3").arg(cell(r, col.item), cell(r, col.quantity), cell(r, col.amount));
+        return out;
+    }
+};
 }
 
 // The save's commit cut by the network (PostgreSQL only): before it reached the
@@ -528,4 +574,117 @@ TEST_F(ReceivableOverTheNetwork, ASaveCutAtItsCommitIsToldAsTheServerDid) {
             EXPECT_EQ(cell(1, 2), "HD001") << "the line stays";
         }
     }
+}
+
+// A save whose answer was lost, found stored at the next Save after the lines were
+// changed (PostgreSQL only): the slip of the try stored holds what it held, only what
+// it does not hold stays on screen, the words say which is which, and Save as told
+// posts that once, on a slip of its own. Each slip is read back from the database
+// with the money as typed.
+TEST_F(ReceivableOverTheNetwork, AChangeAfterALostAnswerIsSplitByWhatItsSlipHolds) {
+    const auto col = [this] { return w->entry().columns(); };
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* stored;   // after "charge slip <the stored slip>: "
+        const char* left;
+        QStringList onScreen;                     // the lines left: "HD001 x 1 = 3500"
+        std::vector<std::pair<bool, const char*>> read;   // each row posted: on the stored slip?, "HD001 x 1 = 3500.00"
+    } kChanges[] = {
+        {"a line added", [&] { addLines({line("HD", "HD003", "1", "1000.00", "1000.00")}); }, "HD HD001 x 1 (3,500.00)",
+         "HD HD003 x 1 (1,000.00)", {"HD003 x 1 = 1000.00"}, {{true, "HD001 x 1 = 3500.00"}, {false, "HD003 x 1 = 1000.00"}}},
+        {"a quantity raised: the units added, a line of their own",
+         [&] {
+             w->grdTable->setTextMatrix(1, col().quantity, QStringLiteral("2"));
+             w->grdTable->setTextMatrix(1, col().amount, QStringLiteral("7000.00"));
+         },
+         "HD HD001 x 1 (3,500.00)", "HD HD001 x 1 (3,500.00), the units you added to the 1 stored", {"HD001 x 1 = 3500"},
+         {{true, "HD001 x 1 = 3500.00"}, {false, "HD001 x 1 = 3500.00"}}},
+        {"the amount typed over: stays as posted, to be cancelled",
+         [&] { w->grdTable->setTextMatrix(1, col().amount, QStringLiteral("3000.00")); },
+         "HD HD001 x 1 (3,500.00), which you changed to x 1 (3,000.00) since: cancel it from the List of Charges Entered "
+         "and charge it again to change it",
+         "", {}, {{true, "HD001 x 1 = 3500.00"}}},
+        {"the line removed and another typed",
+         [&] {
+             w->entry().DeleteRow(1);
+             addLines({line("HD", "HD003", "1", "1000.00", "1000.00")});
+         },
+         "HD HD001 x 1 (3,500.00), which you removed since: cancel it from the List of Charges Entered to take it back",
+         "HD HD003 x 1 (1,000.00)", {"HD003 x 1 = 1000.00"},
+         {{true, "HD001 x 1 = 3500.00"}, {false, "HD003 x 1 = 1000.00"}}},
+    };
+    for (const auto& k : kChanges) {
+        SCOPED_TRACE(k.what);
+        w = std::make_unique<frmReceivable>();
+        ASSERT_TRUE(choose("246001", 1).isEmpty());
+        addLines({line("HD", "HD001", "1", "3500.00", "3500.00")});
+        const int after = lastCharge();
+        saveInDoubt();
+        const QStringList first = postedSince(after);
+        ASSERT_EQ(first.size(), 1) << "the try in doubt, stored";
+        const QString storedSlip = first.front().section(QLatin1Char(':'), 0, 0);
+        ASSERT_EQ(cell(1, col().item), "HD001") << "the line stays on screen";
+        k.make();
+        EXPECT_EQ(save(), QStringList{db::earlierSaveStoredSplitMessage(
+                              QStringLiteral("charge slip %1: %2").arg(storedSlip, QLatin1String(k.stored)),
+                              QLatin1String(k.left))});
+        EXPECT_EQ(onScreen(), k.onScreen) << "only what the slip does not hold";
+        if (!k.onScreen.isEmpty()) {
+            EXPECT_EQ(save(), QStringList{"Record Saved!"});
+        }
+        // Read back: the stored slip as first typed, what was left once on a slip of its own.
+        QStringList expected;
+        QString leftSlip;
+        for (const QString& row : postedSince(after))
+            if (!row.startsWith(storedSlip + QLatin1Char(':'))) leftSlip = row.section(QLatin1Char(':'), 0, 0);
+        for (const auto& [onStored, row] : k.read)
+            expected << QStringLiteral("%1: %2").arg(onStored ? storedSlip : leftSlip, QLatin1String(row));
+        EXPECT_EQ(postedSince(after), expected);
+        if (HasFailure()) return;
+    }
+}
+
+// Changed twice with a second answer lost between: the units added first go on a
+// slip of their own, then the units added again and a line added on a third; each
+// slip read back once, the money as typed (3 x 3,500.00 + 1,000.00).
+TEST_F(ReceivableOverTheNetwork, ChangedTwiceWithASecondLostAnswerBetweenEachSlipHoldsWhatWasTyped) {
+    const charging::ChargeColumns col = w->entry().columns();
+    ASSERT_TRUE(choose("246001", 1).isEmpty());
+    addLines({line("HD", "HD001", "1", "3500.00", "3500.00")});
+    const int after = lastCharge();
+    saveInDoubt();
+    ASSERT_EQ(postedSince(after).size(), 1) << "the try in doubt, stored";
+    const QString s1 = postedSince(after).front().section(QLatin1Char(':'), 0, 0);
+    const auto raise = [&] {
+        w->grdTable->setTextMatrix(1, col.quantity, QStringLiteral("2"));
+        w->grdTable->setTextMatrix(1, col.amount, QStringLiteral("7000.00"));
+    };
+    raise();
+    EXPECT_EQ(save(), QStringList{db::earlierSaveStoredSplitMessage(
+                          QStringLiteral("charge slip %1: HD HD001 x 1 (3,500.00)").arg(s1),
+                          QStringLiteral("HD HD001 x 1 (3,500.00), the units you added to the 1 stored"))});
+    ASSERT_EQ(onScreen(), QStringList{"HD001 x 1 = 3500"});
+    // Saved as told: its answer lost too.
+    saveInDoubt();
+    ASSERT_EQ(postedSince(after).size(), 2);
+    const QString s2 = postedSince(after).back().section(QLatin1Char(':'), 0, 0);
+    // Changed again: the units line raised, and a line added.
+    raise();
+    addLines({line("HD", "HD003", "1", "1000.00", "1000.00")});
+    EXPECT_EQ(save(), QStringList{db::earlierSaveStoredSplitMessage(
+                          QStringLiteral("charge slip %1: HD HD001 x 1 (3,500.00); charge slip %2: HD HD001 x 1 (3,500.00)")
+                              .arg(s1, s2),
+                          QStringLiteral("HD HD001 x 1 (3,500.00), the units you added to the 1 stored; HD HD003 x 1 (1,000.00)"))});
+    EXPECT_EQ(onScreen(), (QStringList{"HD001 x 1 = 3500", "HD003 x 1 = 1000.00"}));
+    EXPECT_EQ(save(), QStringList{"Record Saved!"});
+    const QStringList all = postedSince(after);
+    ASSERT_EQ(all.size(), 4) << all.join(" | ").toStdString();
+    const QString s3 = all[2].section(QLatin1Char(':'), 0, 0);
+    EXPECT_NE(s3, s2);
+    EXPECT_EQ(all, (QStringList{s1 + ": HD001 x 1 = 3500.00", s2 + ": HD001 x 1 = 3500.00", s3 + ": HD001 x 1 = 3500.00",
+                                s3 + ": HD003 x 1 = 1000.00"}));
+    EXPECT_EQ(db.scalar("select sum(Amount) from Hemodialysis..tbKidneyCharges where IdNum = '246001' and ChargeID > ? "
+                        "and Status = 'X'", {after}).toDouble(),
+              11500.0);
 }
