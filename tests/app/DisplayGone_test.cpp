@@ -1,6 +1,7 @@
 // The program's display going away under it (the X server ended, a remote desktop
 // dropped) ends it cleanly: Qt then ends the program with exit() from inside its loop,
 // and nothing that outlives main() may touch the database or the windows.
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -63,8 +64,15 @@ struct Display {
         return r.out().trimmed();
     }
     // Waits for the window whose title matches; its id.
+    // (A search ends early, finding nothing, when a window it reads goes away meanwhile,
+    // as the sign-in's does: it is made again until the time is up.)
     QString window(const QString& title) {
-        return tool({"search", "--sync", "--onlyvisible", "--name", title}).section('\n', -1);
+        QElapsedTimer waited;
+        waited.start();
+        QString found;
+        while (found.isEmpty() && waited.elapsed() < kLimitMs)
+            found = tool({"search", "--sync", "--onlyvisible", "--name", title}).section('\n', -1);
+        return found;
     }
 };
 

@@ -358,9 +358,32 @@ struct StartTry {
 // The encryption's handshake is watched through OpenSSL's own report of its steps,
 // on libpq's session object while a start lasts: whether it came through, and how
 // the server's certificate fared. Nothing of libpq's work is changed.
+void tlsStep(const SSL* ssl, int where, int);
+
+// The start under way on this thread. libpq makes its session object only once the
+// server took the request for encryption, and on a loaded workstation the whole
+// handshake may begin and fail inside one of its steps (the server's answer already
+// there when the hello is sent): the object is then watched from its making, not
+// after the step, when it is gone again.
+thread_local StartTry* startUnderWay = nullptr;
+
+void watchNewSession(StartTry* tried, SSL* ssl);
+
+void sessionMade(void* parent, void*, CRYPTO_EX_DATA*, int, long, void*) {
+    if (startUnderWay && parent) watchNewSession(startUnderWay, static_cast<SSL*>(parent));
+}
+
 int tlsWatchIndex() {
-    static const int index = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    static const int index = SSL_get_ex_new_index(0, nullptr, &sessionMade, nullptr, nullptr);
     return index;
+}
+
+void watchNewSession(StartTry* tried, SSL* ssl) {
+    SSL_set_ex_data(ssl, tlsWatchIndex(), tried);
+    SSL_set_info_callback(ssl, &tlsStep);
+    tried->tlsBegun = true;
+    tried->handshakeDone = false;
+    tried->verifyResult = X509_V_OK;
 }
 
 void tlsStep(const SSL* ssl, int where, int) {
@@ -394,6 +417,9 @@ void watchTls(PGconn* conn, StartTry* tried) {
 // without encryption (with allow, the other way round); nothing is tried beyond that.
 PGconn* start(const StartParameters& p, const Settings& s, StartTry& tried) {
     const auto [keys, values] = p.lists();
+    tlsWatchIndex();   // (before any session object is made)
+    startUnderWay = &tried;
+    const auto noneUnderWay = qScopeGuard([] { startUnderWay = nullptr; });
     PGconn* conn = PQconnectStartParams(keys.data(), values.data(), 0);
     if (!conn) return nullptr;
     PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);

@@ -262,23 +262,15 @@ TEST(ConnectionStartTest, RefusalsAreToldByTheirCodesInEnglishAndInGerman) {
             const int refusedBefore = server.refusedStarts();
             Told told = Told::Opens;
             QString message;
-            // A handshake that begins and fails inside one step of the client library's
-            // (the workstation's thread put off between its hello and its read, on a
-            // loaded machine) is not seen, and reads as a server without encryption:
-            // such a start is made once more.
-            const QString noEncryption = QStringLiteral("offers no encrypted connection");
-            for (int start = 0; start < 3; ++start) {
-                told = Told::Opens;
-                message.clear();
-                try {
-                    const auto opened = db::Connection::open(s);
-                    EXPECT_EQ(opened->scalar("select ssl from pg_stat_ssl where pid = pg_backend_pid()").toBool(),
-                              c.encrypted);
-                } catch (const db::Error& e) {
-                    told = e.unreachable() ? Told::Away : Told::Refused;
-                    message = e.message();
-                }
-                if (!message.contains(noEncryption) || c.says.contains(noEncryption)) break;
+            // (On a loaded machine a handshake may begin and fail inside one step of the
+            // client library's: it is told for what it is all the same, each start once.)
+            try {
+                const auto opened = db::Connection::open(s);
+                EXPECT_EQ(opened->scalar("select ssl from pg_stat_ssl where pid = pg_backend_pid()").toBool(),
+                          c.encrypted);
+            } catch (const db::Error& e) {
+                told = e.unreachable() ? Told::Away : Told::Refused;
+                message = e.message();
             }
             EXPECT_EQ(told, c.told) << message.toStdString();
             EXPECT_TRUE(message.startsWith(c.says)) << message.toStdString();
