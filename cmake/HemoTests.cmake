@@ -106,3 +106,21 @@ function(hemo_add_decimal_comma_test program filter)
   set_tests_properties(${program}/decimal-comma PROPERTIES LABELS ${labels} TIMEOUT ${whole}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=de_DE.UTF-8;LC_ALL=de_DE.UTF-8;HEMO_TEST_DECIMAL_COMMA=1;HEMO_TEST_SECONDS=${limit}")
 endfunction()
+
+# hemo_add_real_display_test(program filter [DATABASE]): the program's tests that the
+# filter names, run on an X display of their own (scripts/on-xvfb): what only a real
+# window system does. Those tests skip themselves on the suite's off-screen runs and fail
+# here (HEMO_TEST_REAL_DISPLAY) when the display or its tools are missing.
+function(hemo_add_real_display_test program filter)
+  cmake_parse_arguments(T "DATABASE" "" "" ${ARGN})
+  set(labels unit)
+  if(T_DATABASE)
+    set(labels database)
+  endif()
+  set(limit ${HEMO_TEST_TIMEOUT_${labels}})
+  math(EXPR whole "${limit} * 2")
+  add_test(NAME ${program}/real-display COMMAND ${CMAKE_SOURCE_DIR}/scripts/on-xvfb $<TARGET_FILE:${program}>
+    --gtest_filter=${filter})
+  set_tests_properties(${program}/real-display PROPERTIES LABELS ${labels} TIMEOUT ${whole}
+    ENVIRONMENT "HEMO_TEST_REAL_DISPLAY=1;HEMO_TEST_SECONDS=${limit}")
+endfunction()

@@ -2251,22 +2251,19 @@ TEST_F(PostChargeOverTheNetwork, KeysTypedDuringASavesWaitLeaveTheSlipsViewerSho
     }
 }
 
-// The same keys typed on a real display (an X server, by xdotool: run under Xvfb
-// with QT_QPA_PLATFORM=xcb; skipped elsewhere): Print/Save by Alt+P and the new line
-// typed at once, while the save waits behind another workstation's lock let go
-// before its wait window shows or after. The slip is stored once and its viewer
-// shown, whatever the keys did. (Keys typed while a wait blocks before its window
-// shows are read by the program only after it, and the window system hands them to
-// the window that has the keyboard then: the slip's viewer, which the Escape closes.)
-// Disabled while that is so: with the lock let go 300 ms into the wait it fails in every
-// run (the viewer closed by the typed Escape, the grid empty). Reading the waiting input
-// at the wait's end by running the application's events mends it here, but runs queued
-// calls inside every statement that waited and breaks the sign-in at an unlock and the
-// journal's tests: the mend reads the keyboard and mouse alone, or keeps the viewer from
-// taking the keyboard before the typed keys are read.
-TEST_F(PostChargeOverTheNetwork, DISABLED_KeysTypedOnARealDisplayDuringASavesWaitLeaveTheSlipsViewerShown) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || QStandardPaths::findExecutable("xdotool").isEmpty())
+// The same keys typed on a real display (an X server, by xdotool; its own run of the
+// suite, scripts/on-xvfb): Print/Save by Alt+P and the new line typed at once, while
+// the save waits behind another workstation's lock let go before its wait window shows
+// or after. The slip is stored once and its viewer shown, whatever the keys did, and
+// the keys reach the entry grid after it, in order. (Keys typed while a wait blocks
+// before its window shows stay in the window system's queue until the save's end,
+// which would hand them to the window that has the keyboard then: the slip's viewer,
+// which the typed Escape would close.)
+TEST_F(PostChargeOverTheNetwork, KeysTypedOnARealDisplayDuringASavesWaitLeaveTheSlipsViewerShown) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || QStandardPaths::findExecutable("xdotool").isEmpty()) {
+        if (qEnvironmentVariableIsSet("HEMO_TEST_REAL_DISPLAY")) FAIL() << "no X display or no xdotool";
         GTEST_SKIP() << "a real display and xdotool";
+    }
     // The lock let go before the wait window shows (the keys typed meanwhile, unread by
     // the program until the save's end), and after it showed.
     for (const int releaseMs : {300, 1500, 2500}) {

@@ -129,6 +129,15 @@ void WaitWindow::giveUp(Waited how) {
 
 WaitEnded setWaitEnded(WaitEnded told) { return std::exchange(waitEnded(), std::move(told)); }
 
+namespace {
+WaitOver& waitOver() {
+    static WaitOver told;
+    return told;
+}
+} // namespace
+
+WaitOver setWaitOver(WaitOver told) { return std::exchange(waitOver(), std::move(told)); }
+
 WaitWindows setWaitWindows(WaitWindows windows) {
     WaitWindows before = std::move(waitWindows());
     waitWindows() = std::move(windows);
@@ -143,7 +152,9 @@ void refuseWhileWaiting() {
 
 ServerWait::ServerWait(Awaiting what) : m_what(what) { m_since.start(); }
 
-ServerWait::~ServerWait() = default;
+ServerWait::~ServerWait() {
+    if (waitOver() && onMainThread()) waitOver()(m_since.elapsed());
+}
 
 Waited ServerWait::wait(int socket, bool write) {
     if (!m_window && !m_unseen) {

@@ -99,6 +99,13 @@ private:
 using WaitEnded = std::function<void()>;
 WaitEnded setWaitEnded(WaitEnded told);
 
+/// Told at the end of every wait on the main thread, with how long it lasted: while
+/// it was unseen (its first second) the program read no input, and the keys and
+/// clicks made meanwhile are still in the window system's queue. Returns the one it
+/// replaces.
+using WaitOver = std::function<void(qint64 ms)>;
+WaitOver setWaitOver(WaitOver told);
+
 /// How long a wait lasts unseen before its window shows.
 constexpr int kWaitShownAfterMs = 1000;
 

@@ -46,6 +46,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     if (QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
     // Inside a wait for the server only the wait's own objects take events.
     if (heldByWait(receiver, event)) return true;
+    readTypedAheadBefore(receiver, event);
     try {
         const detail::EventScope delivering;
         return QApplication::notify(receiver, event);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <utility>
 
 namespace ui {
 
@@ -128,13 +129,18 @@ void keepKeysTypedAhead() {
     auto flush = reinterpret_cast<Flush>(xcb.resolve("xcb_flush"));
     if (!connection || !send || !flush) return;
     installed = true;
-    auto* keys = new KeysToTheModalWindow(connection, send, flush);
+    static KeysToTheModalWindow* keys = nullptr;
+    keys = new KeysToTheModalWindow(connection, send, flush);
     QCoreApplication::instance()->installNativeEventFilter(keys);
-    // Taken down while the event loop that feeds it is still there.
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [keys] {
+    // Taken down while the event loop that feeds it is still there, or with the
+    // application where its loop never ran (a program that ends without exec()).
+    const auto takeDown = [] {
+        if (!keys) return;
         QCoreApplication::instance()->removeNativeEventFilter(keys);
-        delete keys;
-    }, Qt::SingleShotConnection);
+        delete std::exchange(keys, nullptr);
+    };
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, takeDown, Qt::SingleShotConnection);
+    qAddPostRoutine(takeDown);
 }
 
 } // namespace ui

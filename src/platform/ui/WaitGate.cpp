@@ -41,6 +41,10 @@ struct HeldTimer {
 // own id (so that its owner may stop it as ever, a QBasicTimer included), and never due.
 constexpr int kHeldInterval = std::numeric_limits<int>::max();
 
+// How long a wait must have held the program (its input unread) for a modal window
+// shown after it to read what was typed meanwhile first: a key's time at a nurse's pace.
+constexpr qint64 kTypedAheadMs = 100;
+
 // Whether `id` is registered for `receiver` now, with `interval` (any, when < 0).
 bool registered(QAbstractEventDispatcher* dispatcher, QObject* receiver, int id, qint64 interval) {
     if (!dispatcher || !receiver) return false;
@@ -64,6 +68,8 @@ struct Gate {
     QPointer<QObject> own;   // the replay's calls and timers
     int delivering = 0;      // held input being delivered now
     bool replayQueued = false;
+    bool readingAhead = false;   // reading what was typed ahead, before a modal window shows
+    bool inputUnread = false;    // a wait held the program since the event loop last ran
 };
 
 Gate& gate() {
@@ -243,10 +249,13 @@ bool heldByWait(QObject* receiver, QEvent* event) {
     if (!receiver || !event) return false;
     const QEvent::Type type = event->type();
     if (!db::WaitWindow::inSight()) {
-        // After a wait, a window's new input comes behind what it still has held.
-        if (g.input.empty() || g.delivering > 0 || (!isInput(type) && type != QEvent::ShortcutOverride)) return false;
+        // After a wait, a window's new input comes behind what it still has held;
+        // what was typed ahead is kept for the window it was typed in.
+        if ((g.input.empty() && !g.readingAhead) || g.delivering > 0 ||
+            (!isInput(type) && type != QEvent::ShortcutOverride))
+            return false;
         const QObject* window = windowOf(receiver);
-        if (!window || !heldFor(window) || exempt(receiver)) return false;
+        if (!window || (!g.readingAhead && !heldFor(window)) || exempt(receiver)) return false;
         if (type == QEvent::ShortcutOverride) {
             event->accept();   // no shortcut now: the key comes as a key, and waits its turn
             return true;
@@ -303,11 +312,36 @@ void runDuringWaits(QObject* driver) {
 
 int heldInput() { return int(gate().input.size()); }
 
+void readTypedAheadBefore(QObject* receiver, const QEvent* event) {
+    Gate& g = gate();
+    if (!g.inputUnread || event->type() != QEvent::Show || !receiver->isWidgetType()) return;
+    const auto* widget = static_cast<const QWidget*>(receiver);
+    if (!widget->isWindow() || !widget->isModal() || g.readingAhead || db::WaitWindow::inSight()) return;
+    g.inputUnread = false;
+    // Only a window system with a keyboard of its own queues what is typed.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
+    g.readingAhead = true;
+    {
+        const auto done = qScopeGuard([&g] { g.readingAhead = false; });
+        QGuiApplication::sync();   // the window system's queue up to now read, its input held
+    }
+    if (!g.input.empty()) queueReplay();
+}
+
 namespace detail {
 void installWaitGate() {
     Gate& g = gate();
     if (!g.own) g.own = new QObject(QCoreApplication::instance());
     db::setWaitEnded([] { waitEnded(); });
+    db::setWaitOver([](qint64 ms) {
+        if (ms >= kTypedAheadMs) gate().inputUnread = true;
+    });
+    // Once the event loop runs again, what was typed is read as it comes.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, g.own, [] {
+            if (!db::WaitWindow::inSight()) gate().inputUnread = false;
+        });
 }
 } // namespace detail
 

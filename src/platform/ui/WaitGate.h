@@ -27,6 +27,17 @@ void runDuringWaits(QObject* driver);
 /// Keys and clicks kept for the windows until a wait's end, not delivered yet.
 int heldInput();
 
+/// A modal window about to show (`event` its Show) after a wait for the server held
+/// the program before its window showed, the event loop not run since: the keys and
+/// clicks typed meanwhile are still in the window system's queue, which would hand
+/// them to the new window, the one with the keyboard once it shows (an Escape typed
+/// into the Post Charge window during its save would close the slip's viewer). They
+/// are read first and kept for the window they were typed in, as the keys typed under
+/// a wait's window are, and reach it once no modal window blocks it. (Keys typed after
+/// an action that opens a window, with no wait between, still go to that window.)
+/// ui::Application calls it for every event.
+void readTypedAheadBefore(QObject* receiver, const QEvent* event);
+
 namespace detail {
 /// Set up once by ui::Application: the held events go on at each wait's end.
 void installWaitGate();

@@ -258,10 +258,26 @@ TEST_F(ServerWaitTest, AStepWhoseSessionNeverAnswersTheStopIsToldAsALostServer) 
              tx.commit();
          }, db::serverUnreachableMessage(db::Lost::Save)},
     };
-    inSight = [](ScriptedWait& w) { w.keyGivesUp(db::Waited::Stop); };
+    // The stop is given once the step sleeps on the server: one that reached the server
+    // before the statement began would end it at once, whatever its block does. (Read by
+    // another thread's connection of the test's own: a step of this thread is refused
+    // inside the wait.)
+    const std::unique_ptr<db::Connection> watcher = db::Connection::open(db.settings());
+    qint64 pid = 0;
+    inSight = [&](ScriptedWait& w) {
+        std::thread([&] {
+            QElapsedTimer since;
+            since.start();
+            while (since.elapsed() < 30000 &&
+                   watcher->scalar("select count(*) from pg_stat_activity where pid = ? and wait_event = 'PgSleep'",
+                                   {pid}).toInt() == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }).join();
+        w.keyGivesUp(db::Waited::Stop);
+    };
     for (const auto& k : kCases) {
         SCOPED_TRACE(k.why);
-        const qint64 pid = backend();
+        pid = backend();
         const Outcome o = run([&] { k.step(*c); });
         EXPECT_EQ(o.kind, Kind::Unreachable);
         EXPECT_EQ(o.message, k.told);
