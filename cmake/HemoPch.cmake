@@ -35,6 +35,7 @@ if(HEMO_PCH)
       $<TARGET_PROPERTY:Qt6::${module},INTERFACE_INCLUDE_DIRECTORIES>)
   endforeach()
   target_precompile_headers(hemo_pch_code PRIVATE ${HEMO_PCH_CODE_HEADERS})
+  set_target_properties(hemo_pch_code PROPERTIES HEMO_PCH_KIND code)
 
   if(HEMO_BUILD_TESTS)
     find_package(GTest REQUIRED)
@@ -44,6 +45,7 @@ if(HEMO_PCH)
     target_compile_definitions(hemo_pch_test PRIVATE QT_TESTLIB_LIB)
     target_precompile_headers(hemo_pch_test PRIVATE ${HEMO_PCH_TEST_HEADERS})
     hemo_test_flags(hemo_pch_test)
+    set_target_properties(hemo_pch_test PROPERTIES HEMO_PCH_KIND test)
   endif()
 
   # ccache caches files built with a precompiled header when it sees through it.
@@ -54,6 +56,8 @@ endif()
 
 # hemo_use_pch(target code|test)
 function(hemo_use_pch target kind)
+  # Which code it is, for the checked build (cmake/HemoSanitize.cmake).
+  set_target_properties(${target} PROPERTIES HEMO_PCH_KIND ${kind})
   if(HEMO_PCH)
     target_precompile_headers(${target} REUSE_FROM hemo_pch_${kind})
   elseif(kind STREQUAL "test")

@@ -6,6 +6,9 @@
 
 #include "Printers.h"
 
+// Defined in a build with the address checks (their settings, built into every executable).
+extern "C" const char* __asan_default_options() __attribute__((weak));
+
 namespace {
 
 TEST(Val, ReadsTheNumericStartOfATextAsVbDoes)
@@ -89,6 +92,29 @@ TEST(ToNumber, ReadsWhatIsNumericAccepts)
     EXPECT_EQ(text::toNumber(QStringLiteral("-2e2")), -200.0);
     EXPECT_EQ(text::toNumber(QStringLiteral("12abc")), std::nullopt);
     EXPECT_EQ(text::toNumber(QString()), std::nullopt);
+}
+
+// The checked build compiles the tests' own code without the checks, and a function of
+// a header that the tests and the program both use is in the objects of both: the
+// linker must keep the program's checked copy, or the program's own reads through it
+// go unchecked (cmake/HemoSanitize.cmake). A string freed and then read by the
+// program's code, through QString's own inline functions, ends the program with the
+// checker's report. (Only in a build with the address checks.)
+TEST(CheckedBuild, TheProgramsReadsThroughSharedInlineFunctionsAreChecked)
+{
+    if (!&__asan_default_options)
+        GTEST_SKIP() << "a build with the address checks";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto* freed = new QString(QStringLiteral("12.5 read after its string was freed"));
+            // This file's own copy of QString::size(), met by the linker before the program's.
+            EXPECT_GT(freed->size(), 0);
+            const QString& gone = *freed;
+            delete freed;
+            (void)text::Val(gone);
+        },
+        "heap-use-after-free");
 }
 
 } // namespace
