@@ -103,7 +103,7 @@ TEST_F(DisplayGoneTest, TheProgramEndsCleanlyWhenItsDisplayGoesAway) {
     env.insert("LSAN_OPTIONS", env.value("LSAN_OPTIONS") +
                                    ":suppressions=" HEMO_SOURCE_DIR "/../cmake/sanitizers/desktop-leaks.supp");
     program.p.setProcessEnvironment(env);
-    program.p.start(QStringLiteral(HEMO_PROGRAM));
+    program.p.start(HEMO_PROGRAM);
     ASSERT_TRUE(program.p.waitForStarted());
 
     // The sign-in as a nurse types it, the keyboard given to its window (no window manager runs).

@@ -78,7 +78,7 @@ struct FirstStartTest : ::testing::Test {
         env.insert("XDG_DATA_HOME", home.filePath("data"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         p->setProcessEnvironment(env);
-        p->start(QStringLiteral(HEMO_STARTUP_PROBE), args);
+        p->start(HEMO_STARTUP_PROBE, args);
         EXPECT_TRUE(p->waitForStarted());
         return p;
     }
@@ -266,8 +266,8 @@ TEST_F(FirstStartTest, EveryFileAnEarlierVersionLeftReadableIsItsOwnersAloneAfte
         QString program;
         QStringList arguments;
     } kCases[] = {
-        {"the program's start", QStringLiteral(HEMO_STARTUP_PROBE), {}},
-        {"the admin tool's upgrade", QStringLiteral(HEMO_ADMIN_TOOL), {QStringLiteral("upgrade")}},
+        {"the program's start", HEMO_STARTUP_PROBE, {}},
+        {"the admin tool's upgrade", HEMO_ADMIN_TOOL, {QStringLiteral("upgrade")}},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
@@ -364,7 +364,7 @@ TEST_F(FirstStartTest, TheProgramKeepsItsOwnFilesToItsUserAndTouchesNoOther) {
         if (c.setup == Setup::FirstStart) env.insert("HEMO_PROBE_EXPORT", exports);
         p.setProcessEnvironment(env);
         p.setChildProcessModifier([] { ::umask(022); });
-        p.start(QStringLiteral(HEMO_STARTUP_PROBE), args);
+        p.start(HEMO_STARTUP_PROBE, args);
         ASSERT_TRUE(p.waitForFinished(120000));
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
 
@@ -457,7 +457,7 @@ TEST_F(FirstStartTest, AFullDiskIsToldAsFullAndADamagedFileAsDamaged) {
         env.insert("XDG_DATA_HOME", c.settings.isEmpty() ? disk.filePath("data") : home.filePath("data"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(HEMO_STARTUP_PROBE), c.settings.isEmpty() ? QStringList() : QStringList{c.settings});
+        p.start(HEMO_STARTUP_PROBE, c.settings.isEmpty() ? QStringList() : QStringList{c.settings});
         ASSERT_TRUE(p.waitForFinished(120000));
         disk.empty();
         EXPECT_EQ(p.exitCode(), 1);
@@ -546,7 +546,7 @@ TEST_F(FirstStartTest, TheWardsClockIsTheTimeZoneItsDatabaseIsGiven) {
     const auto startIn = [&](const QString& zone) {
         QProcess p;
         p.setProcessEnvironment(inZone(zone));
-        p.start(QStringLiteral(HEMO_STARTUP_PROBE), {ini});
+        p.start(HEMO_STARTUP_PROBE, {ini});
         EXPECT_TRUE(p.waitForFinished(120000));
         EXPECT_EQ(p.exitCode(), 0);
         return QString::fromUtf8(p.readAllStandardOutput());
@@ -554,7 +554,7 @@ TEST_F(FirstStartTest, TheWardsClockIsTheTimeZoneItsDatabaseIsGiven) {
     const auto admin = [&](const QString& zone, const QStringList& command) {
         QProcess p;
         p.setProcessEnvironment(inZone(zone));
-        p.start(QStringLiteral(HEMO_ADMIN_TOOL),
+        p.start(HEMO_ADMIN_TOOL,
                 QStringList{"--pg", QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
                                         .arg(s.host).arg(s.port).arg(s.database, s.user)} + command);
         EXPECT_TRUE(p.waitForFinished(120000));
@@ -590,7 +590,7 @@ TEST_F(FirstStartTest, TheWardsClockIsTheTimeZoneItsDatabaseIsGiven) {
     EXPECT_EQ(databaseZone(), "Asia/Singapore");
     QProcess unknown;
     unknown.setProcessEnvironment(inZone("Asia/Manila"));
-    unknown.start(QStringLiteral(HEMO_ADMIN_TOOL),
+    unknown.start(HEMO_ADMIN_TOOL,
                   {"--pg", QStringLiteral("host=%1 port=%2 dbname=%3 user=%4").arg(s.host).arg(s.port).arg(s.database, s.user),
                    "set-time-zone", "Asia/Nowhere'; drop table x; --"});
     ASSERT_TRUE(unknown.waitForFinished(60000));
@@ -795,7 +795,7 @@ TEST_F(FirstStartTest, TheReadmesStepsMakeAWardOnASharedServer) {
         env.insert("XDG_DATA_HOME", home.filePath("data"));
         env.remove("PGPASSWORD");
         tool.setProcessEnvironment(env);
-        tool.start(QStringLiteral(HEMO_ADMIN_TOOL), words);
+        tool.start(HEMO_ADMIN_TOOL, words);
         tool.write(typed);
         tool.closeWriteChannel();
         ASSERT_TRUE(tool.waitForFinished(60000));
@@ -1020,7 +1020,7 @@ TEST_F(FirstStartTest, ASettingsFileThatIsNotReadWholeIsRefusedAndNothingIsMade)
         env.insert("XDG_CONFIG_HOME", home.filePath("config"));
         env.insert("XDG_DATA_HOME", home.filePath("data"));
         tool.setProcessEnvironment(env);
-        tool.start(QStringLiteral(HEMO_ADMIN_TOOL), {QStringLiteral("init")});
+        tool.start(HEMO_ADMIN_TOOL, {QStringLiteral("init")});
         tool.closeWriteChannel();
         ASSERT_TRUE(tool.waitForFinished(60000));
         EXPECT_EQ(tool.exitCode(), 1);

@@ -34,7 +34,7 @@ void startProbe(QProcess& probe, const db::Settings& s, const QString& journal) 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HEMO_PROBE_PASSWORD", s.password);
     probe.setProcessEnvironment(env);
-    probe.start(QStringLiteral(HEMO_WRITE_PROBE), {s.host, QString::number(s.port), s.database, s.user, journal});
+    probe.start(HEMO_WRITE_PROBE, {s.host, QString::number(s.port), s.database, s.user, journal});
 }
 
 qsizetype keyFiles(const QString& journal) {

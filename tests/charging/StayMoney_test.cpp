@@ -304,7 +304,7 @@ TEST_F(StayMoneyTest, TwoChangesLetGoAtOnceQueueOnTheStay) {
                 ASSERT_EQ(d.returnNeedles("4"), "");
             }
             const auto out = testsupport::runEachTogether(
-                QStringLiteral(HEMO_MONEY_DRAWER), db, 1,
+                HEMO_MONEY_DRAWER, db, 1,
                 {{QString::fromLatin1(p.first), d.idNum, d.slip}, {QString::fromLatin1(p.second), d.idNum, d.slip}});
             QStringList lines;
             for (const QStringList& o : out) lines += o;

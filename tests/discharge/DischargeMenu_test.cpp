@@ -224,7 +224,7 @@ TEST_F(DischargeMenuTest, AWindowOpenOnADischargedStayCannotDischargeItAgain) {
 
 // Workstations discharging one stay at the same moment: one discharge, one audit line.
 TEST_F(DischargeMenuTest, StationsDischargingTogetherDischargeOnce) {
-    const auto out = runDrawersTogether(QStringLiteral(HEMO_DISCHARGE_DRAWER), db, 4, 1, {QStringLiteral("discharge")});
+    const auto out = runDrawersTogether(HEMO_DISCHARGE_DRAWER, db, 4, 1, {QStringLiteral("discharge")});
     QStringList outcomes;
     for (const QStringList& lines : out) outcomes << lines;
     EXPECT_EQ(outcomes.count("discharged"), 1) << outcomes.join(" | ").toStdString();

@@ -297,7 +297,7 @@ TEST_F(DischargeOrderTest, TextPastedIntoTheTextBoxesIsInCapitalsAsTypedTextIs) 
 // No, keeps it) instead of replacing it without a word.
 TEST_F(DischargeOrderTest, OrdersSentTogetherTellTheLaterWritersAndReplaceNothingUnasked) {
     ASSERT_TRUE(notice("240103B").Eof());
-    const auto out = runDrawersTogether(QStringLiteral(HEMO_DISCHARGE_DRAWER), db, 4, 1, {QStringLiteral("notice")});
+    const auto out = runDrawersTogether(HEMO_DISCHARGE_DRAWER, db, 4, 1, {QStringLiteral("notice")});
     QStringList outcomes;
     for (const QStringList& lines : out) outcomes << lines;
     outcomes.sort();

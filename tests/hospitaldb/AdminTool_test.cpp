@@ -80,7 +80,7 @@ struct AdminTool : ::testing::Test {
                 e.remove(kv);   // a name alone: not set
         }
         p->setProcessEnvironment(e);
-        p->start(QStringLiteral(HEMO_ADMIN_TOOL), args);
+        p->start(HEMO_ADMIN_TOOL, args);
         p->write(input);
         p->closeWriteChannel();
         return p;

@@ -778,7 +778,7 @@ TEST(UpgradeFromEarlierVersions, TheAdminToolsUpgradeNamesEveryDamagedRow) {
             ? QStringList{"--pg", QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
                                       .arg(settings.host).arg(settings.port).arg(settings.database, settings.user)}
             : QStringList{"--sqlite", settings.sqlitePath};
-    admin.start(QStringLiteral(HEMO_ADMIN_TOOL), target << "upgrade");
+    admin.start(HEMO_ADMIN_TOOL, target << "upgrade");
     admin.closeWriteChannel();
     ASSERT_TRUE(admin.waitForFinished(60000));
     const QString out = QString::fromUtf8(admin.readAllStandardOutput());

@@ -502,7 +502,7 @@ TEST_F(ReturnsTest, PostedListTotalsAndTheCreditMemoReprint) {
 
 TEST_F(ReturnsTest, ConcurrentSendsNeverShareACreditMemo) {
     if (!TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
-    const auto out = runDrawersTogether(QStringLiteral(HEMO_MEMO_DRAWER), db, 4, 10);
+    const auto out = runDrawersTogether(HEMO_MEMO_DRAWER, db, 4, 10);
     QSet<QString> numbers;
     int drawn = 0;
     for (const QStringList& lines : out)
@@ -819,7 +819,7 @@ TEST_F(ReturnsTest, ASentReturnForgetsItsReason) {
 TEST_F(ReturnsTest, TwoWorkstationsReturningTheSameUnitsAtOnceOneIsRefused) {
     const double onHand =
         scalar("select OnHand from Inventory..tbinvent where ItemID = '20005' and LocationID = '20'").toDouble();
-    const auto out = runDrawersTogether(QStringLiteral(HEMO_MEMO_DRAWER), db, 2, 1, {QStringLiteral("return")});
+    const auto out = runDrawersTogether(HEMO_MEMO_DRAWER, db, 2, 1, {QStringLiteral("return")});
     QStringList memos, refusals;
     for (const QStringList& lines : out)
         for (const QString& line : lines) (line.startsWith("refused: ") ? refusals : memos) << line;

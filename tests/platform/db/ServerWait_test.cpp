@@ -277,6 +277,9 @@ TEST_F(ServerWaitTest, AStepWhoseSessionNeverAnswersTheStopIsToldAsALostServer) 
     };
     for (const auto& k : kCases) {
         SCOPED_TRACE(k.why);
+        // A connection of the case's own: the save given up before is a try in doubt, and
+        // the same connection's next save would first end that try's session, apart.
+        c = db::Connection::open(relay->settings(db));
         pid = backend();
         const Outcome o = run([&] { k.step(*c); });
         EXPECT_EQ(o.kind, Kind::Unreachable);

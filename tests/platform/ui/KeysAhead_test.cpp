@@ -81,7 +81,7 @@ TEST(KeysAhead, KeysTypedWhileAModalWindowOpensLandInItInOrder) {
     QProcess window;
     window.setProcessEnvironment(display.environment());
     window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    window.start(QStringLiteral(HEMO_KEYS_AHEAD_WINDOW));
+    window.start(HEMO_KEYS_AHEAD_WINDOW);
     ASSERT_TRUE(window.waitForStarted(10000));
     ASSERT_EQ(nextLine(window, 20000), QStringLiteral("ready"));
 
