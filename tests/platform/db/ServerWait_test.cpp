@@ -254,7 +254,12 @@ TEST_F(ServerWaitTest, AStepWhoseSessionNeverAnswersTheStopIsToldAsALostServer) 
         {"a save the server is slow to end", [](db::Connection& c) {
              db::Transaction tx(c);
              c.send("insert into Hemodialysis..tbVitals (BP) values (?)", {"120/80"});
-             c.exec("do $$ begin perform pg_sleep(30); exception when query_canceled then perform pg_sleep(3); end $$");
+             // Ends 3 s after the stop, whatever more stops it meets: the server may signal one
+             // request to stop twice (the session and its process group), and a second signal
+             // met in a plain sleep would end the step at once.
+             c.exec("do $$ declare t timestamptz; begin perform pg_sleep(30); exception when query_canceled then "
+                    "t := clock_timestamp() + interval '3 s'; while clock_timestamp() < t loop begin "
+                    "perform pg_sleep(0.05); exception when query_canceled then null; end; end loop; end $$");
              tx.commit();
          }, db::serverUnreachableMessage(db::Lost::Save)},
     };
@@ -281,8 +286,12 @@ TEST_F(ServerWaitTest, AStepWhoseSessionNeverAnswersTheStopIsToldAsALostServer) 
         // the same connection's next save would first end that try's session, apart.
         c = db::Connection::open(relay->settings(db));
         pid = backend();
+        const size_t cancelsBefore = relay->cancelRequests().size();
         const Outcome o = run([&] { k.step(*c); });
-        EXPECT_EQ(o.kind, Kind::Unreachable);
+        EXPECT_EQ(o.kind, Kind::Unreachable)
+            << "waits shown " << seen.windows << ", the first at " << seen.shownAtMs << " ms; stop at "
+            << seen.givenUpAtMs << " ms; requests to stop " << relay->cancelRequests().size() - cancelsBefore
+            << "; told at " << o.atMs << " ms";
         EXPECT_EQ(o.message, k.told);
         EXPECT_GE(o.atMs - seen.givenUpAtMs, 2000) << "the session had its moment to answer";
         EXPECT_LT(o.atMs - seen.givenUpAtMs, 2600);
