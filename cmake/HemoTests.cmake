@@ -90,17 +90,23 @@ function(hemo_add_test_shards name labels limit)
   endforeach()
 endfunction()
 
-# hemo_add_decimal_comma_test(program filter [DATABASE]): the program's tests that the
-# filter names, run again on a workstation whose locale writes a decimal comma. The
-# program stops when that locale is not installed (tests/support/main.cpp), so the run
-# never passes without having tested anything.
-function(hemo_add_decimal_comma_test program filter)
+# The label and time limit of one more run of a program's tests: [DATABASE] as in hemo_add_test.
+function(hemo_extra_run_label labels_var limit_var)
   cmake_parse_arguments(T "DATABASE" "" "" ${ARGN})
   set(labels unit)
   if(T_DATABASE)
     set(labels database)
   endif()
-  set(limit ${HEMO_TEST_TIMEOUT_${labels}})
+  set(${labels_var} ${labels} PARENT_SCOPE)
+  set(${limit_var} ${HEMO_TEST_TIMEOUT_${labels}} PARENT_SCOPE)
+endfunction()
+
+# hemo_add_decimal_comma_test(program filter [DATABASE]): the program's tests that the
+# filter names, run again on a workstation whose locale writes a decimal comma. The
+# program stops when that locale is not installed (tests/support/main.cpp), so the run
+# never passes without having tested anything.
+function(hemo_add_decimal_comma_test program filter)
+  hemo_extra_run_label(labels limit ${ARGN})
   math(EXPR whole "${limit} * 4")
   add_test(NAME ${program}/decimal-comma COMMAND ${program} --gtest_filter=${filter})
   set_tests_properties(${program}/decimal-comma PROPERTIES LABELS ${labels} TIMEOUT ${whole}
@@ -112,12 +118,7 @@ endfunction()
 # window system does. Those tests skip themselves on the suite's off-screen runs and fail
 # here (HEMO_TEST_REAL_DISPLAY) when the display or its tools are missing.
 function(hemo_add_real_display_test program filter)
-  cmake_parse_arguments(T "DATABASE" "" "" ${ARGN})
-  set(labels unit)
-  if(T_DATABASE)
-    set(labels database)
-  endif()
-  set(limit ${HEMO_TEST_TIMEOUT_${labels}})
+  hemo_extra_run_label(labels limit ${ARGN})
   math(EXPR whole "${limit} * 2")
   add_test(NAME ${program}/real-display COMMAND ${CMAKE_SOURCE_DIR}/scripts/on-xvfb $<TARGET_FILE:${program}>
     --gtest_filter=${filter})
