@@ -40,6 +40,8 @@
 #include <utility>
 #include <vector>
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include "HemoPaths.h"
@@ -927,8 +929,8 @@ TEST_F(FirstStartTest, ASettingsFileThatIsNotReadWholeIsRefusedAndNothingIsMade)
          ", at line 3 (\"engine=PostgreSQL\"), names an unknown database engine \"PostgreSQL\" (use sqlite or "
          "postgresql)."},
         {"a misspelt key", pg + "sslmdoe=verify-full\n",
-         ", at line 6 (\"sslmdoe=(not shown)\"), gives a key that [database] does not have. Its keys are engine, path, "
-         "host, port, name, user, password, sslmode and sslrootcert, written exactly so."},
+         ", at line 6 (not shown: it may hold a secret), gives a key that [database] does not have. Its keys are "
+         "engine, path, host, port, name, user, password, sslmode and sslrootcert, written exactly so."},
         {"an unknown sslmode", pg + "sslmode=verify_full\n",
          ", at line 6 (\"sslmode=verify_full\"), gives an invalid sslmode \"verify_full\" (use disable, allow, prefer, "
          "require, verify-ca, verify-full)."},
@@ -990,6 +992,28 @@ TEST_F(FirstStartTest, ASettingsFileThatIsNotReadWholeIsRefusedAndNothingIsMade)
          " is not a valid settings file: its line 6 (\"host (the rest not shown)\")" + neither},
         {"a section line without its closing bracket", "[database\nengine=postgresql\n",
          " is not a valid settings file: its line 1 (\"[database\")" + neither},
+        // A password on the line of another key, or pasted where a key or section stands.
+        {"a password on the host's line", "[database]\nengine=postgresql\nhost=127.0.0.1 password=S3cretOne\n",
+         ", at line 3 (\"host=(not shown)\"), gives a password on the line of host=. Put each setting on a line of its "
+         "own (password= on its own line)."},
+        {"a password on the line of sslmode", pg + "sslmode=disable password=S3cretOne\n",
+         ", at line 6 (\"sslmode=(not shown)\"), gives a password on the line of sslmode=. Put each setting on a line "
+         "of its own (password= on its own line)."},
+        {"a password on the user's line", "[database]\nengine=postgresql\nname=hemo\nuser=review password=S3cretOne\n",
+         ", at line 4 (\"user=(not shown)\"), gives a password on the line of user=. Put each setting on a line of its "
+         "own (password= on its own line)."},
+        {"a password without its equals sign after the sslmode", pg + "sslmode=require Passwd S3cretOne\n",
+         ", at line 6 (\"sslmode=(not shown)\"), gives an invalid sslmode (use disable, allow, prefer, require, "
+         "verify-ca, verify-full)."},
+        {"a user name with a blank", "[database]\nengine=postgresql\nname=hemo\nuser=review nurse\n",
+         ", at line 4 (\"user=review nurse\"), gives a user name with a blank in it. Write the database user's name "
+         "alone."},
+        {"a base64 password pasted alone", pg + "Xk3J9mQ2pLw=\n",
+         ", at line 6 (not shown: it may hold a secret), gives a key that [database] does not have. Its keys are "
+         "engine, path, host, port, name, user, password, sslmode and sslrootcert, written exactly so."},
+        {"a password between brackets", pg + "[S3cretOne]\n",
+         ", at line 6 (not shown: it may hold a secret), names a section the program does not know. Its sections are "
+         "[database] and [security], written exactly so."},
     };
     const QString refusedFile = QStringLiteral("The settings file \"%1\"").arg(QDir::toNativeSeparators(file));
     for (const auto& c : cases) {
@@ -1001,7 +1025,7 @@ TEST_F(FirstStartTest, ASettingsFileThatIsNotReadWholeIsRefusedAndNothingIsMade)
                       QStringList({"hemodialysis", "hemodialysis/hemodialysis.ini"}));
         };
         const auto noSecret = [](const QString& said) {
-            for (const char* secret : {"s3cr", "Sec=", "ret42", "S3cr3t", "pasted"})
+            for (const char* secret : {"s3cr", "Sec=", "ret42", "S3cr3t", "pasted", "S3cretOne", "Xk3J9mQ2pLw"})
                 EXPECT_FALSE(said.contains(QLatin1String(secret))) << said.toStdString();
         };
 
@@ -1030,6 +1054,133 @@ TEST_F(FirstStartTest, ASettingsFileThatIsNotReadWholeIsRefusedAndNothingIsMade)
         EXPECT_TRUE(tool.readAllStandardOutput().isEmpty());
         nothingMade();
     }
+}
+
+namespace {
+
+// A program started without the rights that let root pass any folder's mode
+// (reading and entering folders whatever their modes), so that a folder this user
+// may not enter is one for it too. Nothing changes for another user.
+void withoutPassingModes(QProcess& p) {
+    p.setChildProcessModifier([] {
+        ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+        ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+    });
+}
+
+// Whether such a program is kept out of `folder` here (false where root's rights
+// cannot be given up, as in a container that does not let them go).
+bool keptOut(const QString& folder) {
+    QProcess p;
+    withoutPassingModes(p);
+    p.start(QStringLiteral("/bin/ls"), {folder});
+    return p.waitForFinished(10000) && p.exitCode() != 0;
+}
+
+} // namespace
+
+// A settings file that is named but cannot be reached (a link to nothing, at the file
+// or at its folder: moved, or on a share not mounted yet; links in a loop; a folder
+// this user may not enter) is refused naming the path and the cause, at the start
+// and by the admin tool's commands (init, and init on a database it names): neither
+// takes it for no file, so neither makes anything, no local database and no folder.
+TEST_F(FirstStartTest, ASettingsFileThatCannotBeReachedIsRefusedAndNothingIsMade) {
+    const QString file = settingsFile();
+    const QString folder = QFileInfo(file).absolutePath();
+    const QString share = home.filePath("share/ward");   // never mounted
+    const QString later = QStringLiteral(" Put it back or mount the share, then try again.");
+    enum class Setup { FileLink, FolderLink, Loop, ClosedFolder };
+    const struct {
+        const char* why;
+        Setup setup;
+        QString refusal;   // after `The settings file "..."`
+    } cases[] = {
+        {"the file a link to a share not mounted", Setup::FileLink,
+         QStringLiteral(" is a symbolic link to \"%1/hemodialysis.ini\", which is not there (moved, or on a share not "
+                        "mounted yet).")
+                 .arg(share) + later},
+        {"its folder a link to a share not mounted", Setup::FolderLink,
+         QStringLiteral(" cannot be reached: its folder \"%1\" is a symbolic link to \"%2\", which is not there "
+                        "(moved, or on a share not mounted yet).")
+                 .arg(folder, share) + later},
+        {"links in a loop", Setup::Loop,
+         QStringLiteral(" cannot be reached: its symbolic links lead round in a loop. Make it reachable for this user, "
+                        "then try again.")},
+        {"a folder this user may not enter", Setup::ClosedFolder,
+         QStringLiteral(" cannot be reached: this workstation's user may not enter its folder. Make it reachable for "
+                        "this user, then try again.")},
+    };
+    const QString named = home.filePath("ward.db");
+    const QList<QStringList> commands = {{QStringLiteral("init")}, {QStringLiteral("--sqlite"), named, QStringLiteral("init")}};
+    bool closedFolderTried = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        QDir(home.filePath("config")).removeRecursively();
+        QDir(home.filePath("data")).removeRecursively();
+        QDir().mkpath(home.filePath("config"));
+        switch (c.setup) {
+        case Setup::FileLink:
+            QDir().mkpath(folder);
+            ASSERT_TRUE(QFile::link(share + QStringLiteral("/hemodialysis.ini"), file));
+            break;
+        case Setup::FolderLink: ASSERT_TRUE(QFile::link(share, folder)); break;
+        case Setup::Loop:
+            QDir().mkpath(folder);
+            ASSERT_TRUE(QFile::link(file, file));
+            break;
+        case Setup::ClosedFolder:
+            freshWithSettings("[database]\nengine=sqlite\npath=ward.db\n");
+            ASSERT_TRUE(QFile::setPermissions(folder, {}));
+            break;
+        }
+        const bool closed = c.setup == Setup::ClosedFolder;
+        if (closed && !keptOut(folder)) {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            continue;   // told below: this machine's root cannot be kept out of a folder
+        }
+        closedFolderTried = closedFolderTried || closed;
+        const QString says = QStringLiteral("The settings file \"%1\"").arg(file) + c.refusal;
+        const auto nothingMade = [&] {
+            EXPECT_FALSE(QFileInfo::exists(home.filePath("data")));
+            EXPECT_FALSE(QFileInfo::exists(named));
+        };
+
+        auto probe = std::make_unique<QProcess>();
+        {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+            env.insert("XDG_DATA_HOME", home.filePath("data"));
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            probe->setProcessEnvironment(env);
+        }
+        if (closed) withoutPassingModes(*probe);
+        probe->start(HEMO_STARTUP_PROBE, {});
+        ASSERT_TRUE(probe->waitForFinished(60000));
+        EXPECT_EQ(probe->exitCode(), 1);
+        EXPECT_EQ(QString::fromUtf8(probe->readAllStandardOutput()), QStringLiteral("MESSAGE ") + says + u'\n');
+        nothingMade();
+
+        for (const QStringList& command : commands) {
+            SCOPED_TRACE(command.join(u' ').toStdString());
+            QProcess tool;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+            env.insert("XDG_DATA_HOME", home.filePath("data"));
+            tool.setProcessEnvironment(env);
+            if (closed) withoutPassingModes(tool);
+            tool.start(HEMO_ADMIN_TOOL, command);
+            tool.closeWriteChannel();
+            ASSERT_TRUE(tool.waitForFinished(60000));
+            EXPECT_EQ(tool.exitCode(), 1);
+            EXPECT_EQ(QString::fromUtf8(tool.readAllStandardError()), QStringLiteral("hemodialysis-admin: ") + says + u'\n');
+            EXPECT_TRUE(tool.readAllStandardOutput().isEmpty());
+            nothingMade();
+        }
+        if (closed) QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    if (!closedFolderTried)
+        GTEST_SKIP() << "a folder this user may not enter: root keeps its right to enter any folder here, so that "
+                        "row could not be made (the other rows ran)";
 }
 
 // A settings file with no [database] section (empty, comments only, [security] only)

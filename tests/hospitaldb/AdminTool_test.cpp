@@ -229,6 +229,14 @@ TEST_F(AdminTool, BadInputIsExplainedAndChangesNothing) {
          "hemodialysis-admin: --pg: (a word that may hold a password, not shown) is not key=value"},
         {"a URI for a command", {"postgresql://hemo:s3cret@db1/hemo", "init"}, {}, 2,
          "hemodialysis-admin: Unknown command: (a word that may hold a password, not shown)\n"},
+        {"a password written with a colon", {"--pg", "host=127.0.0.1 dbname=a user=b password:Sec-42", "init"}, {}, 2,
+         "hemodialysis-admin: --pg: a password is never given as an argument; it is asked for.\n"},
+        {"a password under another spelling", {"--pg", "dbname=a user=b PWD=s3cret", "init"}, {}, 2,
+         "hemodialysis-admin: --pg: a password is never given as an argument; it is asked for.\n"},
+        {"a password's word after the connection's words", {"--pg", "dbname=a user=b", "Passwd:s3cret", "init"}, {}, 2,
+         "hemodialysis-admin: Unknown command: (a word that may hold a password, not shown)\n"},
+        {"a password's word for an option", {"--sqlite", dbPath, "--password=s3cret", "version"}, {}, 2,
+         "hemodialysis-admin: Unknown option: (a word that may hold a password, not shown)\n"},
         {"a key in another case than libpq's", {"--pg", "Host=db1 dbname=a user=b", "version"}, {}, 2,
          "--pg: unknown key \"Host\""},
         {"an sslmode in another case than libpq's", {"--pg", "dbname=a user=b sslmode=Require", "version"}, {}, 2,
@@ -240,6 +248,7 @@ TEST_F(AdminTool, BadInputIsExplainedAndChangesNothing) {
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
         EXPECT_FALSE(r.err.contains(QLatin1String("s3cret"))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QLatin1String("Sec-42"))) << r.err.toStdString();
     }
 
     // The refused commands left the demo unit as it was.

@@ -79,9 +79,11 @@ struct Failure {
 };
 
 // A word of the command line as a refusal repeats it: in quotes, but for one that may
-// hold a password (a connection URI, "user:password@host"), which is never repeated.
+// hold a password (a connection URI, "user:password@host", a word that names a
+// password in any spelling: "password:Sec-42", "PWD=..."), which is never repeated.
 QString shownWord(const QString& word, bool quoted = true) {
-    if (word.contains(QLatin1String("://")) || word.contains(QLatin1Char('@')))
+    if (word.contains(QLatin1String("://")) || word.contains(QLatin1Char('@')) ||
+        LUMORA_User::ComponentSettings::namesSecret(word))
         return QStringLiteral("(a word that may hold a password, not shown)");
     return quoted ? QLatin1Char('"') + word + QLatin1Char('"') : word;
 }
@@ -216,8 +218,9 @@ std::vector<std::pair<QString, QString>> connectionWords(const QString& text) {
         while (i < n && text[i] != QLatin1Char('=') && !text[i].isSpace())
             ++i;
         const QString key = text.mid(from, i - from);
-        // Refused before its value is read: nothing of it is ever repeated.
-        if (key.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0)
+        // Refused before its value is read: nothing of it is ever repeated ("password",
+        // "Passwd", "password:Sec-42", in whatever spelling).
+        if (LUMORA_User::ComponentSettings::namesSecret(key))
             throw Failure{QStringLiteral("--pg: a password is never given as an argument; it is asked for."),
                           kBadUsage};
         skipBlanks();

@@ -10,6 +10,11 @@
 
 #include <optional>
 
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+
 namespace LUMORA_User {
 
 namespace {
@@ -30,9 +35,21 @@ db::Error lineRefusal(const QString& file, int line, const QString& shown, const
                          .arg(shown, what));
 }
 
+// What a refusal shows of a line that cannot be shown: its number alone.
+const QString& notShown() {
+    static const QString words = QStringLiteral("(not shown: it may hold a secret)");
+    return words;
+}
+
+// A line as a refusal of it shows it: its text as shownLine shows it, in quotes, or
+// (none to show) its number alone.
+QString quotedLine(const QString& shown) {
+    return shown.isEmpty() ? notShown() : QStringLiteral("(\"%1\")").arg(shown);
+}
+
 // The same with the line's text as shownLine shows it.
 db::Error lineError(const QString& file, int line, const QString& shown, const QString& what) {
-    return lineRefusal(file, line, QStringLiteral("(\"%1\")").arg(shown), what);
+    return lineRefusal(file, line, quotedLine(shown), what);
 }
 
 // The sections the program reads and their keys, written exactly so (the README's spelling).
@@ -91,30 +108,29 @@ bool knownWord(const QString& word) {
     return false;
 }
 
-// A line as a refusal shows it: whole where its key is one whose value is no secret
-// (in whatever case); a password's, the access-code key's and an unknown key's value
-// (a password under a misspelt key) are never shown.
+// A line as a refusal shows it: whole where its key is one the program knows (in
+// whatever case) whose value is no secret and nothing on the line names one; a
+// secret's line by its key alone. A key the program does not know may be a secret
+// pasted alone ("Xk3J9mQ2pLw=", as base64 ends): its line is shown by its number alone.
 QString shownLine(const QString& key, const QString& bare) {
-    return knownWord(key) && !holdsSecret(key) ? bare : key + QStringLiteral("=(not shown)");
+    if (!knownWord(key))
+        return {};
+    return holdsSecret(key) || ComponentSettings::namesSecret(bare) ? key + QStringLiteral("=(not shown)") : bare;
 }
 
 // A line that is no setting at all, as a refusal shows it ("its line 8 ..."): any
 // such line may be a secret pasted alone or a setting mistyped around one. A section
 // line gone wrong ("[database") is shown whole; a line that begins by naming a key
-// ("password Sec=ret", "Password: ...", "host db1") by that first word alone; any
-// other by its number alone.
+// the program knows ("password Sec=ret", "Password: ...", "host db1") by that first
+// word alone; any other by its number alone.
 QString shownOther(const QString& bare) {
     static const QRegularExpression sectionLike(QStringLiteral("^\\[?\\s*([A-Za-z]+)\\s*\\]?$"));
     static const QRegularExpression firstWord(QStringLiteral("^([A-Za-z]+)(?=$|[\\s:=])"));
-    static const QRegularExpression secretWord(QStringLiteral("^(pass\\w*|pwd)\\b"),
-                                               QRegularExpression::CaseInsensitiveOption);
     if (const auto m = sectionLike.match(bare); m.hasMatch() && sectionNamed(m.captured(1), Qt::CaseInsensitive))
         return QStringLiteral("(\"%1\")").arg(bare);
     if (const auto m = firstWord.match(bare); m.hasMatch() && knownWord(m.captured(1)))
         return QStringLiteral("(\"%1 (the rest not shown)\")").arg(m.captured(1));
-    if (const auto m = secretWord.match(bare); m.hasMatch())
-        return QStringLiteral("(\"%1 (the rest not shown)\")").arg(m.captured(1));
-    return QStringLiteral("(not shown: it may hold a secret)");
+    return notShown();
 }
 
 // A setting as the keeper typed it, and the line that gives it.
@@ -134,9 +150,9 @@ struct Read {
 // A section or key given a second time: both its lines, as refusals show them.
 db::Error givenTwice(const QString& path, const QString& what, const Given& first, const Given& second,
                      const QString& advice) {
-    return settingsError(path, QStringLiteral("gives %1 twice, at line %2 (\"%3\") and at line %4 (\"%5\"). %6")
-                                   .arg(what, QString::number(first.line), first.shown,
-                                        QString::number(second.line), second.shown, advice));
+    return settingsError(path, QStringLiteral("gives %1 twice, at line %2 %3 and at line %4 %5. %6")
+                                   .arg(what, QString::number(first.line), quotedLine(first.shown),
+                                        QString::number(second.line), quotedLine(second.shown), advice));
 }
 
 // What a key's value is, for a refusal of an empty one.
@@ -170,8 +186,19 @@ QString valueRefused(const QString& key, const QString& value) {
                               "or #.");
     if (value.front().isSpace() || value.back().isSpace())
         return QStringLiteral("gives a value with blanks at its ends. Take them out.");
-    if (key == QLatin1String("host") && value.contains(QRegularExpression(QStringLiteral("\\s"))))
+    // A secret's key typed after another key's value: the password would go where the
+    // other value goes (to the server as a user's or a database's name, into a message).
+    static const QRegularExpression secretAfter(QStringLiteral("(^|\\s)(pass\\w*|pwd|accesscodekey)\\s*[=:]"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    if (secretAfter.match(value).hasMatch())
+        return QStringLiteral("gives a password on the line of %1=. Put each setting on a line of its own "
+                              "(password= on its own line).")
+            .arg(key);
+    static const QRegularExpression blank(QStringLiteral("\\s"));
+    if (key == QLatin1String("host") && value.contains(blank))
         return QStringLiteral("gives a host with a blank in it. A server's name or address has none.");
+    if (key == QLatin1String("user") && value.contains(blank))
+        return QStringLiteral("gives a user name with a blank in it. Write the database user's name alone.");
     return {};
 }
 
@@ -210,7 +237,7 @@ Read readSettings(const QString& path, QByteArray content) {
         const bool setting = equals >= 0 && oneWord.match(key).hasMatch();
         if (notUtf8)
             throw lineRefusal(path, number,
-                              setting ? QStringLiteral("(\"%1\")").arg(shownLine(key, bare)) : shownOther(bare),
+                              setting ? quotedLine(shownLine(key, bare)) : shownOther(bare),
                               QStringLiteral("holds bytes that are not UTF-8 text (the file may be saved in another "
                                              "encoding, such as Latin-1 or UTF-16). Save it as UTF-8."));
         if (bare.isEmpty() || bare.startsWith(QLatin1Char(';')) || bare.startsWith(QLatin1Char('#')))
@@ -227,11 +254,13 @@ Read readSettings(const QString& path, QByteArray content) {
                 continue;
             }
             const Section* like = sectionNamed(name, Qt::CaseInsensitive);
-            throw refused(bare, like ? QStringLiteral("names a section the program does not know: it is written [%1].")
-                                           .arg(like->name)
-                                     : QStringLiteral("names a section the program does not know. Its sections are "
-                                                      "%1, written exactly so.")
-                                           .arg(sectionNames()));
+            // (One the program does not know in any case may be a secret pasted between brackets.)
+            if (like)
+                throw refused(bare, QStringLiteral("names a section the program does not know: it is written [%1].")
+                                        .arg(like->name));
+            throw refused({}, QStringLiteral("names a section the program does not know. Its sections are %1, "
+                                             "written exactly so.")
+                                  .arg(sectionNames()));
         }
         if (!setting)
             throw settingsError(path, QStringLiteral("is not a valid settings file: its line %1 %2 is neither a "
@@ -273,6 +302,55 @@ Read readSettings(const QString& path, QByteArray content) {
     return read;
 }
 
+// Why the system cannot reach a file, in words.
+QString unreachedBecause(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM: return QStringLiteral("this workstation's user may not enter its folder");
+    case ELOOP: return QStringLiteral("its symbolic links lead round in a loop");
+    case ENOTDIR: return QStringLiteral("a part of its path is a file, not a folder");
+    case ENAMETOOLONG: return QStringLiteral("its path is too long");
+    default: return QStringLiteral("the system says \"%1\"").arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+// Whether the settings file is there, asked of the system itself. Only "there is
+// none" (no such file, in a real folder) means none; a link to nothing on its way
+// (the file's or a folder's: moved, or on a share not mounted yet), a folder this
+// user may not enter or any other answer of the system is a file named but not
+// reached: refused, naming the path and the cause, never taken as none.
+bool isThere(const QString& file) {
+    const QString path = QFileInfo(file).absoluteFilePath();
+    struct stat st {};
+    const auto unreached = [&path](int error) {
+        return settingsError(path, QStringLiteral("cannot be reached: %1. Make it reachable for this user, then "
+                                                  "try again.")
+                                       .arg(unreachedBecause(error)));
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return true;
+    if (const int error = errno; error != ENOENT)
+        throw unreached(error);
+    // Not there: see that no link on its way leads nowhere.
+    for (QString at = path;; at = QFileInfo(at).path()) {
+        const QByteArray native = QFile::encodeName(at);
+        if (::lstat(native.constData(), &st) == 0) {
+            if (!S_ISLNK(st.st_mode) || ::stat(native.constData(), &st) == 0)
+                return false;
+            const QString where = at == path ? QStringLiteral("is a symbolic link")
+                                             : QStringLiteral("cannot be reached: its folder \"%1\" is a symbolic link")
+                                                   .arg(QDir::toNativeSeparators(at));
+            throw settingsError(path, QStringLiteral("%1 to \"%2\", which is not there (moved, or on a share not "
+                                                     "mounted yet). Put it back or mount the share, then try again.")
+                                          .arg(where, QDir::toNativeSeparators(QFile::symLinkTarget(at))));
+        }
+        if (const int error = errno; error != ENOENT)
+            throw unreached(error);
+        if (QFileInfo(at).path() == at)
+            return false;
+    }
+}
+
 } // namespace
 
 QString ComponentSettings::defaultFile() {
@@ -290,6 +368,14 @@ QString ComponentSettings::defaultDatabase() {
            QLatin1String(kApplication) + QStringLiteral("/hemodialysis.db");
 }
 
+// "password", "Passwd", "PWD", "pass:": any word that starts so (a password's key in
+// any spelling, a secret pasted after it), and the access-code key.
+bool ComponentSettings::namesSecret(const QString& text) {
+    static const QRegularExpression secret(QStringLiteral("(?<![a-z])(pass|pwd)|accesscodekey"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return secret.match(text).hasMatch();
+}
+
 const QStringList& ComponentSettings::sslModes() {
     static const QStringList modes = {QStringLiteral("disable"), QStringLiteral("allow"),
                                       QStringLiteral("prefer"),  QStringLiteral("require"),
@@ -304,13 +390,13 @@ ComponentSettings ComponentSettings::load(const QString& file) {
     out.database.sqlitePath = defaultDatabase();
 
     const QString path = file.isEmpty() ? defaultFile() : file;
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    if (!isThere(path)) {
         if (!file.isEmpty())
             throw settingsError(path, QStringLiteral("does not exist."));
         out.embeddedDefault = true;
         return out;
     }
+    const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable())
         throw settingsError(path, QStringLiteral("cannot be read."));
 
@@ -325,9 +411,13 @@ ComponentSettings ComponentSettings::load(const QString& file) {
         return read.values.contains(key(QLatin1String(name))) ? given(name).value : byDefault;
     };
     // A value the program does not know is refused wherever its key stands, the
-    // engine's, the port's and the encryption's as the keeper wrote them.
+    // engine's, the port's and the encryption's as the keeper wrote them (but on a
+    // line that names a secret).
     const auto refused = [&path](const Given& g, const QString& what) {
         return lineError(path, g.line, g.shown, what);
+    };
+    const auto quotedValue = [](const QString& v) {
+        return ComponentSettings::namesSecret(v) ? QString() : QStringLiteral(" \"%1\"").arg(v);
     };
 
     // Without a [database] section the file only changes other settings: the
@@ -346,9 +436,9 @@ ComponentSettings ComponentSettings::load(const QString& file) {
                                                   "engine=sqlite with its path."));
         const Given& engine = given("engine");
         if (engine.value != QLatin1String("sqlite") && engine.value != QLatin1String("postgresql"))
-            throw refused(engine, QStringLiteral("names an unknown database engine \"%1\" (use sqlite or "
+            throw refused(engine, QStringLiteral("names an unknown database engine%1 (use sqlite or "
                                                  "postgresql).")
-                                      .arg(engine.value));
+                                      .arg(quotedValue(engine.value)));
         const bool server = engine.value == QLatin1String("postgresql");
         const Given* foreign = nullptr;
         for (const Section& s : sections()) {
@@ -378,13 +468,13 @@ ComponentSettings ComponentSettings::load(const QString& file) {
     bool portOk = false;
     out.database.port = port.toInt(&portOk);
     if (!portOk || out.database.port < 1 || out.database.port > 65535)
-        throw refused(given("port"), QStringLiteral("gives an invalid port \"%1\" (a number from 1 to 65535).")
-                                         .arg(port));
+        throw refused(given("port"), QStringLiteral("gives an invalid port%1 (a number from 1 to 65535).")
+                                         .arg(quotedValue(port)));
     // Encryption as libpq means it, its values written as libpq takes them.
     const QString sslMode = value("sslmode", out.database.sslMode);
     if (!sslModes().contains(sslMode))
-        throw refused(given("sslmode"), QStringLiteral("gives an invalid sslmode \"%1\" (use %2).")
-                                            .arg(sslMode, sslModes().join(QStringLiteral(", "))));
+        throw refused(given("sslmode"), QStringLiteral("gives an invalid sslmode%1 (use %2).")
+                                            .arg(quotedValue(sslMode), sslModes().join(QStringLiteral(", "))));
 
     const QString password = value("password");
     if (engine == QLatin1String("sqlite")) {

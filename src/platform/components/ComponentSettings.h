@@ -21,6 +21,8 @@ namespace LUMORA_User {
 /// other engine's keys: each is refused, never passed over.
 /// Without a file at the default place, the embedded SQLite database is used; so it
 /// is with a file that has no [database] section (empty, comments, [security] only).
+/// Only "there is none" is no file: one the system cannot reach (a link to nothing,
+/// a folder this user may not enter) is refused, naming the path and the cause.
 struct ComponentSettings {
     db::Settings database;
     QString accessCodeKey;
@@ -31,7 +33,7 @@ struct ComponentSettings {
     QString note;
 
     /// Reads the file (the default place when empty). Throws db::Error with a
-    /// message for the user when the file is missing (when named), unreadable
+    /// message for the user when the file is missing (when named), cannot be reached, unreadable
     /// or invalid (naming the line, its number and text, never a secret value),
     /// or holds a password that others can read.
     static ComponentSettings load(const QString& file = {});
@@ -46,6 +48,10 @@ struct ComponentSettings {
     /// The embedded database: the application "hemodialysis"'s data place + "/hemodialysis.db".
     static QString defaultDatabase();
     static QString defaultAccessCodeKey() { return QStringLiteral("WQZMNLYPDXCGT"); }
+    /// Whether a text (a settings line, a word of a command line) names a secret in
+    /// any spelling ("password", "Passwd:", "pwd", the access-code key): no refusal
+    /// shows anything of what such a line or word gives.
+    static bool namesSecret(const QString& text);
     /// libpq's sslmode values, as the settings may give them.
     static const QStringList& sslModes();
 };

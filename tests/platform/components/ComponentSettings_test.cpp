@@ -150,7 +150,8 @@ TEST_F(SettingsTest, APasswordIsReadAsTyped) {
 // A file that exists is read whole: a line outside a section, or a section, key or
 // value the program does not know (a wrong case, a misspelling), is refused naming
 // the file, the line's number and text (never a secret's value) and what is
-// expected; nothing of the file is taken by a guess.
+// expected; nothing of the file is taken by a guess. A line whose section or key the
+// program does not know in any case is shown by its number alone.
 TEST_F(SettingsTest, ALineTheProgramDoesNotKnowIsRefusedByItsNumberAndText) {
     const QByteArray pg = "[database]\nengine=postgresql\nname=hemo\nuser=nurse\n";
     const QString keys = QStringLiteral("engine, path, host, port, name, user, password, sslmode and sslrootcert");
@@ -162,7 +163,7 @@ TEST_F(SettingsTest, ALineTheProgramDoesNotKnowIsRefusedByItsNumberAndText) {
     } cases[] = {
         {"a section in another case", "[Database]\nengine=postgresql\n", 1, "[Database]",
          "names a section the program does not know: it is written [database]."},
-        {"a misspelt section", "; the ward\n[datbase]\n", 2, "[datbase]",
+        {"a misspelt section", "; the ward\n[datbase]\n", 2, "",
          "names a section the program does not know. Its sections are [database] and [security], written exactly "
          "so."},
         {"no section line", "engine=postgresql\nname=hemo\n", 1, "engine=postgresql",
@@ -171,11 +172,11 @@ TEST_F(SettingsTest, ALineTheProgramDoesNotKnowIsRefusedByItsNumberAndText) {
          "stands before any section line. Put each setting under its section, [database] or [security]."},
         {"a key in another case", "[database]\nEngine=postgresql\n", 2, "Engine=postgresql",
          "gives a key that [database] does not have: it is written engine."},
-        {"a misspelt key", pg + "sslmdoe=verify-full\n", 5, "sslmdoe=(not shown)",
+        {"a misspelt key", pg + "sslmdoe=verify-full\n", 5, "",
          "gives a key that [database] does not have. Its keys are " + keys + ", written exactly so."},
         {"the password's key in another case", pg + "Password=s3cret\n", 5, "Password=(not shown)",
          "gives a key that [database] does not have: it is written password."},
-        {"a misspelt password key", pg + "pasword=s3cret\n", 5, "pasword=(not shown)",
+        {"a misspelt password key", pg + "pasword=s3cret\n", 5, "",
          "gives a key that [database] does not have. Its keys are " + keys + ", written exactly so."},
         {"the access-code key in small letters", "[security]\naccesscodekey=WARDKEY\n", 2,
          "accesscodekey=(not shown)", "gives a key that [security] does not have: it is written AccessCodeKey."},
@@ -197,10 +198,13 @@ TEST_F(SettingsTest, ALineTheProgramDoesNotKnowIsRefusedByItsNumberAndText) {
             ComponentSettings::load(file);
             ADD_FAILURE() << "expected a refusal";
         } catch (const db::Error& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("The settings file \"%1\", at line %2 (\"%3\"), %4")
+            // (A line whose key the program does not know may be a secret pasted alone: its number alone.)
+            const QString shown = c.shown.isEmpty() ? QStringLiteral("(not shown: it may hold a secret)")
+                                                    : QStringLiteral("(\"%1\")").arg(c.shown);
+            EXPECT_EQ(e.message(), QStringLiteral("The settings file \"%1\", at line %2 %3, %4")
                                        .arg(QDir::toNativeSeparators(file))
                                        .arg(c.line)
-                                       .arg(c.shown, c.says));
+                                       .arg(shown, c.says));
             EXPECT_FALSE(e.message().contains(QLatin1String("s3cret")));
         }
     }
