@@ -18,6 +18,7 @@
 #include "app/Openers.h"
 #include "app/frmSplash.h"
 #include "patients/frmHemoPatients.h"
+#include "platform/components/SignInDialog.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/AssistantCharacter.h"
@@ -122,7 +123,17 @@ bool frmMain::Form_Load() {
     m_exitCode = 0;
     m_instance = std::make_unique<ui::SingleInstance>(QStringLiteral("hemodialysis"), lockFolderSetting());
     if (!m_instance->tryLock()) {
-        ui::MsgBox(QStringLiteral("Program Already Open"), ui::IconInformation, QStringLiteral("Message"));
+        if (m_instance->heldByAnother()) {
+            ui::MsgBox(QStringLiteral("Program Already Open"), ui::IconInformation, QStringLiteral("Message"));
+            return false;
+        }
+        // No other copy runs: the lock could not be written. Told as that, a failure.
+        ui::MsgBox(QStringLiteral("The program cannot start: it keeps a lock file so that only one copy of it runs, "
+                                  "and that file cannot be written in %1. Make room on that disk (or have the folder "
+                                  "made writable for this user), then start the program again.")
+                       .arg(m_instance->trouble()),
+                   ui::IconCritical);
+        m_exitCode = 1;
         return false;
     }
     try {
@@ -219,13 +230,44 @@ bool frmMain::startUp() {
 
     setWindowTitle(versionCaption());
 
-    session::db().call(QString::fromLatin1(kUserLogin),
-                       {session::GetNextLogSequence(), s.SignedInEmployeeCode, s.LoginAction, s.LoginExtra, QString()});
+    if (!writeLoginRecord())
+        return false;
     lblStatus->clear();
     // What an earlier run left in doubt (it ended before the server's answer came) is asked now, and told.
     session::tellWritesLeftInDoubt();
     Timer2->setEnabled(true);
     return true;
+}
+
+// The sign-in ends with its login record. A disk too full to take it is told in the
+// sign-in's own words (nothing else happened yet) and the sign-in comes back, the
+// program running: once room is made, the next sign-in goes on (another employee's
+// with her name and rights). Giving it up ends the program.
+bool frmMain::writeLoginRecord() {
+    session::State& s = session::state();
+    for (;;) {
+        try {
+            session::db().call(QString::fromLatin1(kUserLogin), {session::GetNextLogSequence(), s.SignedInEmployeeCode,
+                                                                 s.LoginAction, s.LoginExtra, QString()});
+            return true;
+        } catch (const db::Error& e) {
+            if (e.fullDisk().isEmpty())
+                throw;
+            ui::MsgBox(LUMORA_User::SignInDialog::diskFullMessage(e.fullDisk()), ui::IconCritical,
+                       LUMORA_User::SignInDialog::title());
+        }
+        if (!s.CurrentUser->SignInAgain()) {
+            if (s.CurrentUser->Failed())
+                m_exitCode = 1;
+            return false;
+        }
+        if (s.CurrentUser->EmployeeCode() != s.SignedInEmployeeCode) {
+            s.SignedInEmployeeCode = s.CurrentUser->EmployeeCode();
+            sbStatusBarPanel1->setText(s.CurrentUser->EmployeeName());
+            const db::Statement rights = session::UserRightsQuery(s.SignedInEmployeeCode);
+            session::ApplyUserRights(this, session::userRightsOf(session::db().query(rights.sql, rights.params)));
+        }
+    }
 }
 
 bool frmMain::GetHospitalInfo() { return session::GetHospitalInfo(); }

@@ -202,6 +202,8 @@ private:
 
     // Start-up after the single-instance check; false when the program is to end.
     bool startUp();
+    // The login record that ends the sign-in; false when the user gave up signing in again.
+    bool writeLoginRecord();
     void loadBackgroundPicture();
     QString versionCaption() const;
     void Timer1_Timer();

@@ -27,6 +27,7 @@
 #include "support/ModalAnswers.h"
 #include "support/Relay.h"
 #include "support/ScopedEnv.h"
+#include "support/SmallDisk.h"
 #include "HemoPaths.h"
 
 #include <functional>
@@ -459,6 +460,102 @@ TEST_F(MainWindowTest, SecondCopyIsTurnedAwayBeforeTheSignIn) {
     EXPECT_EQ(boxes.shown()[0].title, "Message");
     EXPECT_FALSE(session::state().CurrentUser);
     EXPECT_TRUE(running.isLocked());
+}
+
+// Only another copy holding the lock is "Program Already Open"; a lock that cannot be
+// written (its folder's disk full, the folder gone) is told as that, naming the folder
+// and the cause, and ends the start as a failure, before the sign-in.
+TEST_F(MainWindowTest, ALockThatCannotBeWrittenIsToldAsItselfNotAsAnotherCopy) {
+    testsupport::SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "a small file system cannot be mounted here";
+    disk.fill();
+    const QString gone = root.filePath("gone");
+    const struct {
+        const char* why;
+        QString folder;
+        QString cause;
+    } kCases[] = {
+        {"its folder's disk full", disk.path(), QStringLiteral("its disk is full")},
+        {"its folder gone", gone, QStringLiteral("it does not exist")},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        frmMain::setInstanceLockFolder(c.folder);
+        ui::MsgBoxScript boxes;
+        w = std::make_unique<frmMain>();
+        EXPECT_FALSE(w->Form_Load());   // no sign-in dialog is expected
+        EXPECT_EQ(w->exitCode(), 1);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].prompt,
+                  QStringLiteral("The program cannot start: it keeps a lock file so that only one copy of it runs, and "
+                                 "that file cannot be written in the folder %1: %2. Make room on that disk (or have the "
+                                 "folder made writable for this user), then start the program again.")
+                      .arg(c.folder, c.cause));
+        EXPECT_EQ(boxes.shown()[0].buttons, ui::IconCritical);
+        EXPECT_FALSE(session::state().CurrentUser);
+        w.reset();
+    }
+    EXPECT_FALSE(QFileInfo::exists(gone));
+}
+
+// A disk that fills between the sign-in's check and its login record is told in the
+// sign-in's words, and the sign-in comes back with the program running; once room is
+// made the next sign-in (another employee's here) goes on to the main window, with her
+// name, her rights and her one login record.
+TEST_F(MainWindowTest, AFullDiskAtTheLoginRecordIsToldInTheSignInsWordsAndTheSignInComesBack) {
+    if (testsupport::TestDb::onPostgres()) GTEST_SKIP() << "the embedded database's own disk";
+    db.scalar("pragma wal_checkpoint(TRUNCATE)");
+    const qint64 size = QFileInfo(db.settings().sqlitePath).size();
+    testsupport::SmallDisk disk(int(size / 1024) + 2048);
+    if (!disk.mounted()) GTEST_SKIP() << "a small file system cannot be mounted here";
+    db::Settings onDisk = db.settings();
+    onDisk.sqlitePath = disk.filePath("unit.db");
+    ASSERT_TRUE(QFile::copy(db.settings().sqlitePath, onDisk.sqlitePath));
+    testsupport::ComponentOnTestDb signInOnDisk(onDisk);
+    const auto loginRowsOnDisk = [&](const QString& employee) {
+        return db::Connection::open(onDisk)
+            ->scalar("select count(*) from Hemodialysis..tbHemo_UserLogin where EmployeeID = ?", {employee})
+            .toInt();
+    };
+    const int before = loginRowsOnDisk("1002");
+    const int head = loginRowsOnDisk("1001");
+
+    // The codes typed and OK pressed, the disk full or made room on just before.
+    const std::function<void(QWidget*, bool, const QString&, const QString&)> answer =
+        [&](QWidget* dialog, bool fill, const QString& employee, const QString& code) {
+            if (dialog->objectName() == QLatin1String("ServerWaitDialog")) {   // a slow start's wait first
+                testsupport::whenModal([&, fill, employee, code](QWidget* next) { answer(next, fill, employee, code); });
+                return;
+            }
+            if (fill) {
+                db::Connection::open(onDisk)->scalar("pragma wal_checkpoint(TRUNCATE)");
+                disk.fill();
+                testsupport::whenModal([&](QWidget* again) { answer(again, false, "1002", "nurse2"); });
+            } else {
+                disk.empty();
+            }
+            testsupport::typeInto(find<QLineEdit>(dialog, "txtEmployeeCode"), employee);
+            testsupport::typeInto(find<QLineEdit>(dialog, "txtAccessCode"), code);
+            testsupport::click(find<QPushButton>(dialog, "cmdOK"));
+        };
+    ui::MsgBoxScript boxes;
+    w = std::make_unique<frmMain>();
+    testsupport::whenModal([&](QWidget* dialog) { answer(dialog, true, "1001", "nurse1"); });
+    ASSERT_TRUE(w->Form_Load());
+    EXPECT_EQ(w->exitCode(), 0);
+    ASSERT_EQ(boxes.shown().size(), 1u) << testsupport::prompts(boxes).join(u'\n').toStdString();
+    EXPECT_EQ(boxes.shown()[0].prompt,
+              QStringLiteral("The disk of the database's folder %1 is full, so your sign-in could not be checked. Free "
+                             "some space on that disk (on the server, its keeper), then sign in again.")
+                  .arg(disk.path()));
+    EXPECT_EQ(boxes.shown()[0].title, "Sign In");
+    EXPECT_EQ(boxes.shown()[0].buttons, ui::IconCritical);
+
+    EXPECT_EQ(session::state().SignedInEmployeeCode, "1002");
+    EXPECT_EQ(find<QLabel>(w.get(), "Panels(1)")->text(), session::state().CurrentUser->EmployeeName());
+    EXPECT_FALSE(w->cmdCash->isEnabled()) << "the staff nurse's rights, not the head nurse's";
+    EXPECT_EQ(loginRowsOnDisk("1002"), before + 1);
+    EXPECT_EQ(loginRowsOnDisk("1001"), head) << "the sign-in whose record could not be written left none";
 }
 
 TEST_F(MainWindowTest, BackgroundPictureBesideTheProgramOrOneFolderUp) {

@@ -33,6 +33,12 @@ public:
     /// Whether the last check failed on the database rather than on the codes.
     bool databaseFailed() const { return m_databaseFailed; }
 
+    /// The title of the sign-in's messages.
+    static QString title();
+    /// What the sign-in says when a disk is too full for it to go on (`whose`, in
+    /// words: "the database's folder /home/ana/unit"): sign in again once room is made.
+    static QString diskFullMessage(const QString& whose);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void showEvent(QShowEvent* e) override;

@@ -186,6 +186,19 @@ void clsCurrentUser::ShowMain() {
     m_connected = true;
 }
 
+bool clsCurrentUser::SignInAgain() {
+    if (!m_connected)
+        return false;
+    SignInDialog dialog(*m_connection, m_accessCodeKey, m_passwordDeptCode, m_parent);
+    if (dialog.exec() != QDialog::Accepted) {
+        m_failed = dialog.databaseFailed();
+        return false;
+    }
+    m_employeeCode = dialog.employeeCode();
+    m_employeeName = dialog.employeeName();
+    return true;
+}
+
 QString clsCurrentUser::ServerName() const {
     if (!m_connected || m_connection->engine() != db::Engine::PostgreSQL)
         return {};

@@ -66,6 +66,11 @@ public:
     /// another database that cannot be opened is reported. Either way, given up,
     /// it leaves the component not connected.
     void ShowMain();
+    /// Shows the sign-in dialog again on the open connection (a step after the sign-in
+    /// could not be written: a full disk); true when an employee signed in, who is
+    /// then EmployeeCode(). Given up, false, the connection left as it is until the
+    /// program ends (Failed() tells whether the database failed the check).
+    bool SignInAgain();
 
     bool Connected() const { return m_connected; }
     /// The database could not be opened, made ready or used during the check

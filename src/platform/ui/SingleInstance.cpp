@@ -1,8 +1,16 @@
 #include "platform/ui/SingleInstance.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace ui {
 
@@ -20,6 +28,38 @@ QString userName() {
     if (user.isEmpty())
         user = qEnvironmentVariable("USERNAME");
     return user.isEmpty() ? QStringLiteral("user") : user;
+}
+
+// Why a lock file could not be written in `folder`, asked of the system again with
+// a file of the lock's size (the lock file itself says no more than that it failed).
+QString whyNotWritten(const QString& folder) {
+    const QByteArray probe = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".lock-check-XXXXXX")));
+    QByteArray name = probe;
+    int error = 0;
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        error = errno;
+    } else {
+        static const QByteArray bytes(256, 'x');
+        const ssize_t written = ::write(fd, bytes.constData(), size_t(bytes.size()));
+        if (written < 0 || (written == bytes.size() && ::fsync(fd) != 0))
+            error = errno;
+        else if (written < bytes.size())
+            error = ENOSPC;   // a short write: no more room
+        ::close(fd);
+        ::unlink(name.constData());
+    }
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("its disk is full");
+    case ENOENT: return QStringLiteral("it does not exist");
+    case ENOTDIR: return QStringLiteral("it is not a folder");
+    case EACCES:
+    case EPERM: return QStringLiteral("this user may not write in it");
+    case EROFS: return QStringLiteral("its disk is read-only");
+    case 0: return QStringLiteral("the lock file could not be written there");
+    default: return QStringLiteral("the system says \"%1\"").arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
 }
 
 } // namespace
@@ -42,10 +82,20 @@ SingleInstance::SingleInstance(const QString& name, const QString& folder) {
 SingleInstance::~SingleInstance() = default;   // QLockFile unlocks when destroyed
 
 bool SingleInstance::tryLock() {
+    m_heldByAnother = false;
+    m_trouble.clear();
     if (m_lock->isLocked())
         return true;
     // tryLock removes a lock whose process no longer runs before it takes it.
-    return m_lock->tryLock(0);
+    if (m_lock->tryLock(0))
+        return true;
+    if (m_lock->error() == QLockFile::LockFailedError) {
+        m_heldByAnother = true;
+        return false;
+    }
+    const QString folder = QFileInfo(m_path).absolutePath();
+    m_trouble = QStringLiteral("the folder %1: %2").arg(QDir::toNativeSeparators(folder), whyNotWritten(folder));
+    return false;
 }
 
 bool SingleInstance::isLocked() const { return m_lock->isLocked(); }

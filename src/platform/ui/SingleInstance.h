@@ -20,8 +20,16 @@ public:
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     /// True when this instance holds the lock (now or already); false while a
-    /// running process holds it.
+    /// running process holds it, or when the lock could not be taken at all (see
+    /// heldByAnother() and trouble()).
     bool tryLock();
+    /// After a refused tryLock(): whether another running copy holds the lock. When
+    /// not, the lock file could not be written, and trouble() says where and why.
+    bool heldByAnother() const { return m_heldByAnother; }
+    /// Why the lock could not be taken, in words naming its folder and the cause
+    /// ("the folder /run/user/1000: its disk is full"); empty when it was taken or
+    /// another copy holds it.
+    QString trouble() const { return m_trouble; }
     bool isLocked() const;
     void unlock();
     QString lockFilePath() const { return m_path; }
@@ -29,6 +37,8 @@ public:
 private:
     QString m_path;
     std::unique_ptr<QLockFile> m_lock;
+    bool m_heldByAnother = false;
+    QString m_trouble;
 };
 
 } // namespace ui

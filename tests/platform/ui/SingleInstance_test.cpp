@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ScopedEnv.h"
+#include "support/SmallDisk.h"
+
 using ui::SingleInstance;
 
 namespace {
@@ -35,6 +38,8 @@ TEST(SingleInstanceTest, SecondInstanceIsRefusedWhileTheFirstRuns) {
         SingleInstance second("hemodialysis", dir.path());
         EXPECT_FALSE(second.tryLock());
         EXPECT_FALSE(second.isLocked());
+        EXPECT_TRUE(second.heldByAnother());
+        EXPECT_TRUE(second.trouble().isEmpty());
         SingleInstance other("hemoadmin", dir.path());   // another name is another lock
         EXPECT_TRUE(other.tryLock());
     }
@@ -99,4 +104,41 @@ TEST(SingleInstanceTest, DefaultFolderIsPerUser) {
     ASSERT_TRUE(a.tryLock());
     SingleInstance b("hemodialysis-test-default");
     EXPECT_FALSE(b.tryLock());
+}
+
+// A lock that cannot be written is no other copy: it says which folder and why (its
+// disk full; no runtime folder and the temporary folder's disk full; the folder gone).
+TEST(SingleInstanceTest, ALockThatCannotBeWrittenSaysWhereAndWhy) {
+    testsupport::SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "a small file system cannot be mounted here";
+    disk.fill();
+    QTemporaryDir dir;
+    {
+        SCOPED_TRACE("its folder's disk full");
+        SingleInstance full("hemodialysis", disk.path());
+        EXPECT_FALSE(full.tryLock());
+        EXPECT_FALSE(full.heldByAnother());
+        EXPECT_EQ(full.trouble(), QStringLiteral("the folder %1: its disk is full").arg(disk.path()));
+    }
+    {
+        SCOPED_TRACE("no runtime folder, and the temporary folder's disk full");
+        testsupport::ScopedEnv runtime("XDG_RUNTIME_DIR", QByteArray());
+        testsupport::ScopedEnv temporary("TMPDIR", QFile::encodeName(disk.path()));
+        SingleInstance fallback("hemodialysis");
+        ASSERT_TRUE(fallback.lockFilePath().startsWith(disk.path())) << fallback.lockFilePath().toStdString();
+        EXPECT_FALSE(fallback.tryLock());
+        EXPECT_FALSE(fallback.heldByAnother());
+        EXPECT_TRUE(fallback.trouble().endsWith(QStringLiteral(": its disk is full"))) << fallback.trouble().toStdString();
+    }
+    {
+        SCOPED_TRACE("its folder gone");
+        SingleInstance gone("hemodialysis", dir.filePath("gone"));
+        EXPECT_FALSE(gone.tryLock());
+        EXPECT_FALSE(gone.heldByAnother());
+        EXPECT_EQ(gone.trouble(), QStringLiteral("the folder %1: it does not exist").arg(dir.filePath("gone")));
+    }
+    // Room made, the same lock is taken.
+    disk.empty();
+    SingleInstance next("hemodialysis", disk.path());
+    EXPECT_TRUE(next.tryLock());
 }
