@@ -1,6 +1,7 @@
 #include "platform/ui/SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
@@ -119,6 +120,9 @@ TEST(SingleInstanceTest, ALockThatCannotBeWrittenSaysWhereAndWhy) {
         EXPECT_FALSE(full.tryLock());
         EXPECT_FALSE(full.heldByAnother());
         EXPECT_EQ(full.trouble(), QStringLiteral("the folder %1: its disk is full").arg(disk.path()));
+        // Nothing of the lock's nor of the check's left there.
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral(".filler")});
     }
     {
         SCOPED_TRACE("no runtime folder, and the temporary folder's disk full");
