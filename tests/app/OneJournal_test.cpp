@@ -327,6 +327,7 @@ struct ProgramsOwnStart : apptest::MainWindowTest {
 
 TEST_F(ProgramsOwnStart, TheProgramsStartMakesTheOneJournalThatAnUnlockShares) {
     QStringList atStart, afterUnlock;
+    QString lockedBy;
     bool unlocked = false;
     QTimer driver;   // the nurse, once the main window is up
     driver.setInterval(50);
@@ -337,6 +338,7 @@ TEST_F(ProgramsOwnStart, TheProgramsStartMakesTheOneJournalThatAnUnlockShares) {
         if (!main || QApplication::activeModalWidget()) return;
         driver.stop();
         atStart = programFolders();
+        if (atStart.size() == 1) lockedBy = holder(atStart.front());
         testsupport::RealMessageBoxes real;
         QPointer<QWidget> lock;
         ModalAnswers answers;
@@ -365,7 +367,7 @@ TEST_F(ProgramsOwnStart, TheProgramsStartMakesTheOneJournalThatAnUnlockShares) {
     EXPECT_EQ(app::run(), 0);
     ASSERT_TRUE(unlocked) << "still locked";
     ASSERT_EQ(atStart.size(), 1) << "made at the start: " << atStart.join(' ').toStdString();
-    EXPECT_EQ(holder(atStart.front()), QString::number(QCoreApplication::applicationPid())) << "locked by the program";
+    EXPECT_EQ(lockedBy, QString::number(QCoreApplication::applicationPid())) << "locked by the program";
     EXPECT_EQ(afterUnlock, atStart) << "the unlock's connection shares the start's journal";
     EXPECT_TRUE(programFolders().isEmpty()) << "let go, empty, at the program's end";
 }
