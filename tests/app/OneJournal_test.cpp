@@ -22,6 +22,7 @@
 #include "app/Startup.h"
 #include "app/frmMain.h"
 #include "platform/db/KeyRoad.h"
+#include "platform/db/ProgramDatabase.h"
 #include "platform/db/Log.h"
 #include "session/WindowSave.h"
 #include "session/WritesInDoubt.h"
@@ -39,6 +40,7 @@ struct OneJournal : SavesOverTheNetwork {
     QTemporaryDir data;   // the program's data folder: its log, and its journal beside it
     QByteArray dataBefore;
     std::optional<db::ProgramJournal> program;
+    std::optional<db::ProgramDatabase> database;   // (as the program's run holds them)
     QString folder;
     QPointer<frmFinal> ws;
     SaveRoad road;
@@ -47,6 +49,7 @@ struct OneJournal : SavesOverTheNetwork {
         dataBefore = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
         program.emplace();
+        database.emplace();
         SavesOverTheNetwork::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         // Every sign-in from here on prepares its connection as the program's start does.
@@ -288,6 +291,65 @@ TEST_F(OneJournal, AStoredSaveInDoubtIsToldOnceHoweverManySignInsComeAtTheLock) 
     save(road, foundStored(road));
     EXPECT_EQ(road.rows(), before + 1) << "stored once";
     EXPECT_EQ(keys(), 0);
+}
+
+// A keeper points the settings at another database (a ward moving to a new server)
+// while the workstation is locked over a save in doubt. The same nurse's unlock is
+// refused in words that name the database the settings now name, and No to ending
+// the program keeps the lock; nothing is written in either database. The settings
+// set back, she unlocks, and her Save finds the earlier try stored in the program's
+// database, where its key is answered: stored once, nothing left in the journal.
+TEST_F(OneJournal, TheSettingsChangedToAnotherDatabaseOverASaveInDoubtAreRefusedInWords) {
+    testsupport::TestDb other;   // another database on the same server
+    other.seedDemo();
+    const auto otherRows = [&other] {
+        return other.scalar("select count(*) from Station..tbNurseVitalSigns where IdNum = '240102B'").toInt();
+    };
+    const int otherBefore = otherRows();
+    const int before = saveInDoubt(road, Relay::Cut::AfterCommit);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(keys(), 1);
+    // (The program started on the database directly, before the test's sign-ins went through the relay.)
+    const QString refusal = db::anotherDatabaseMessage(other.settings().describe(), db.settings().describe());
+    {
+        testsupport::RealMessageBoxes real;
+        QPointer<QWidget> lock;
+        ModalAnswers answers;
+        answers.drive(QStringLiteral("frmStandBy"), [&](QWidget* standBy) {
+            using testsupport::find;
+            lock = standBy;
+            {
+                const testsupport::ComponentOnTestDb keeper(other);   // the settings name the other database now
+                ModalAnswers refused;
+                refused.drive(refusal, [](QWidget* box) { box->close(); });
+                refused.click(QStringLiteral("The program cannot be unlocked on another database."), QStringLiteral("No"));
+                testsupport::click(find<QPushButton>(standBy, "vkCmdOK"));
+                EXPECT_TRUE(refused.done()) << refused.answered().join(" | ").toStdString();
+                EXPECT_TRUE(standBy->isVisible()) << "still locked";
+            }
+            // The settings set back.
+            signInOverTheNetwork.emplace(relay().settings(db), &app::prepareDatabase);
+            ModalAnswers herself;
+            herself.drive(QStringLiteral("Sign In"), [](QWidget* dialog) {
+                testsupport::typeText(find<QLineEdit>(dialog, "txtEmployeeCode"), QStringLiteral("1001"));
+                testsupport::typeText(find<QLineEdit>(dialog, "txtAccessCode"), QStringLiteral("nurse1"));
+                testsupport::click(find<QPushButton>(dialog, "cmdOK"));
+            });
+            testsupport::click(find<QPushButton>(standBy, "vkCmdOK"));
+            EXPECT_TRUE(herself.done()) << herself.answered().join(" | ").toStdString();
+        });
+        ASSERT_TRUE(activate(w.get()));
+        QTest::keyClick(w.get(), Qt::Key_L, Qt::ControlModifier);   // the lock's own loop runs in here
+        ASSERT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&lock] { return !lock || !lock->isVisible(); }, 5000)) << "still locked";
+    }
+    EXPECT_EQ(road.rows(), before + 1);
+    EXPECT_EQ(otherRows(), otherBefore) << "nothing written in the other database";
+    road.expectTyped();
+    save(road, foundStored(road));
+    EXPECT_EQ(road.rows(), before + 1) << "stored once";
+    EXPECT_EQ(otherRows(), otherBefore);
+    EXPECT_EQ(keys(), 0) << "answered in its own database";
 }
 
 // The one journal through the program's own start: the program started as main()
