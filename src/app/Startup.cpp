@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/KeyRoad.h"
 #include "platform/db/Log.h"
+#include "platform/db/ProgramDatabase.h"
 #include "platform/reporting/Dialogs.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
@@ -126,6 +127,8 @@ int run() {
     // first sign-in and shared by every connection it opens (an unlock's, a
     // reconnect's): a key is kept and answered there whichever connection answers it.
     const db::ProgramJournal journal;
+    // And one database: an unlock or a reconnect onto another is refused in words.
+    const db::ProgramDatabase database;
     LUMORA_User::clsCurrentUser::setDatabasePreparer(prepareDatabase);
     reporting::CommonDialog::keepLastFolderIn(LUMORA_User::ComponentSettings::userFile());
     int code = 0;

@@ -267,12 +267,16 @@ QString WindowSave::closing(const QString& notSaved) {
     if (m_toldAtClose == db::SaveFate::NotKnown) m_toldAtClose.reset();
     if (notSaved.isEmpty()) return {};
     if (!m_key.inDoubt) return ui::lostOnClose(notSaved);
-    const db::SaveFate fate = probe();
+    // A fate told already is final: asked again (another sign-in at the lock after
+    // a No), the same words go into the question, and what was told alone is not
+    // told again.
+    const bool toldAlready = m_toldAtClose.has_value();
+    const db::SaveFate fate = toldAlready ? *m_toldAtClose : probe();
     m_toldAtClose = fate;
     switch (fate) {
     case db::SaveFate::Stored:
         if (retrying()) {
-            ui::MsgBox(storedWords(m_entry), ui::IconInformation);
+            if (!toldAlready) ui::MsgBox(storedWords(m_entry), ui::IconInformation);
             return {};
         }
         return whoseAnswerWasLost(m_entry) +

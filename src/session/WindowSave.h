@@ -107,8 +107,10 @@ public:
     /// then (what was changed since is not saved), or not known yet. Stored, with
     /// nothing changed since, nothing is lost: the nurse is told so in a box of its
     /// own, and nothing is left to say (empty). What was told at the close is not told
-    /// again once the window has closed; with nothing typed, nothing is asked, and a
-    /// save in doubt is told once the window has closed.
+    /// again once the window has closed, nor by the next question that closes it (another
+    /// sign-in at the lock after a No): a stored or not stored fate is final, and goes
+    /// into that question's words without asking the database again. With nothing
+    /// typed, nothing is asked, and a save in doubt is told once the window has closed.
     QString closing(const QString& notSaved);
     /// ui::closeOverUnsaved's question in closing()'s words: true when the window may close.
     bool mayCloseOver(const QString& notSaved, const QString& title,

@@ -162,8 +162,11 @@ void frmStandBy::vkCmdOK_Click() {
         // (The server cannot be asked what became of a save in doubt.)
         const QString atStake = session::WorkClosedWith(session::PatientForms(hiddenWindows()), false);
         const QString lost = atStake.isEmpty() ? QString() : atStake + QStringLiteral("\n\n");
-        if (ui::MsgBox(QStringLiteral("The database cannot be reached, so the program cannot be unlocked.\n\n") + lost +
-                           QStringLiteral("End the program?"),
+        // (Settings that now name another database than the program's: told by the sign-in.)
+        const QString why = user->FailedOnAnotherDatabase()
+                                ? QStringLiteral("The program cannot be unlocked on another database.\n\n")
+                                : QStringLiteral("The database cannot be reached, so the program cannot be unlocked.\n\n");
+        if (ui::MsgBox(why + lost + QStringLiteral("End the program?"),
                        ui::YesNo | ui::IconQuestion) == ui::AnswerYes)
             done(EndProgram);
         return;

@@ -5,18 +5,24 @@
 // outcome is told once, the rows are written once, and nothing is left in the
 // journal for the next start to tell again; another program of the same user
 // starting after the unlock takes nothing of the live program's.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDirIterator>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <optional>
 
 #include "SaveRoads.h"
 #include "app/Startup.h"
+#include "app/frmMain.h"
 #include "platform/db/KeyRoad.h"
+#include "platform/db/ProgramDatabase.h"
 #include "platform/db/Log.h"
 #include "session/WindowSave.h"
 #include "session/WritesInDoubt.h"
@@ -34,6 +40,7 @@ struct OneJournal : SavesOverTheNetwork {
     QTemporaryDir data;   // the program's data folder: its log, and its journal beside it
     QByteArray dataBefore;
     std::optional<db::ProgramJournal> program;
+    std::optional<db::ProgramDatabase> database;   // (as the program's run holds them)
     QString folder;
     QPointer<frmFinal> ws;
     SaveRoad road;
@@ -42,6 +49,7 @@ struct OneJournal : SavesOverTheNetwork {
         dataBefore = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
         program.emplace();
+        database.emplace();
         SavesOverTheNetwork::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         // Every sign-in from here on prepares its connection as the program's start does.
@@ -209,6 +217,221 @@ TEST_F(OneJournal, ASaveClosedInDoubtBeforeAnUnlockIsToldOnceAtTheProgramsEnd) {
     session::tellSavesInDoubt();
     session::tellWritesLeftInDoubt();   // (as the next start would, were this program gone)
     EXPECT_TRUE(none.shown().empty()) << "nothing is told again";
+}
+
+// Another nurse signs in over a save in doubt that is stored, while another window
+// holds typed work: she is told once that the save is stored, then asked about the
+// windows, and No goes back to the lock. However many sign-ins come at the lock,
+// each asks about the windows again, and none tells the stored save again; the
+// nurse's own Save then finds it stored, once.
+TEST_F(OneJournal, AStoredSaveInDoubtIsToldOnceHoweverManySignInsComeAtTheLock) {
+    const int before = saveInDoubt(road, Relay::Cut::AfterCommit);
+    ASSERT_FALSE(HasFailure());
+    QWidget other;   // another window, with typed work
+    other.setObjectName(QStringLiteral("frmAnother"));
+    other.setWindowTitle(QStringLiteral("Another window"));
+    auto* box = new QLineEdit(&other);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    QTest::keyClicks(box, QStringLiteral("typed"));
+    const auto cleanUp = qScopeGuard([&other] { ui::forgetTypedWork(&other); });
+    ASSERT_TRUE(activate(w.get()));
+    const QString stored = QStringLiteral("The vital signs, whose save's answer was lost, did reach the database: it is stored.");
+    QStringList told;
+    {
+        testsupport::RealMessageBoxes real;
+        QPointer<QWidget> lock;
+        ModalAnswers answers;
+        answers.drive(QStringLiteral("frmStandBy"), [&](QWidget* standBy) {
+            using testsupport::find;
+            lock = standBy;
+            const auto signIn = [standBy](ModalAnswers& a, const char* employee, const char* code) {
+                a.drive(QStringLiteral("Sign In"), [employee, code](QWidget* dialog) {
+                    testsupport::typeText(find<QLineEdit>(dialog, "txtEmployeeCode"), QLatin1String(employee));
+                    testsupport::typeText(find<QLineEdit>(dialog, "txtAccessCode"), QLatin1String(code));
+                    testsupport::click(find<QPushButton>(dialog, "cmdOK"));
+                });
+            };
+            for (int n = 0; n < 3; ++n) {
+                SCOPED_TRACE(n + 1);
+                ModalAnswers another;
+                signIn(another, "1002", "nurse2");
+                if (n == 0)
+                    another.drive(stored, [&told](QWidget* b) {
+                        told << testsupport::modalText(b);
+                        b->close();
+                    });
+                another.drive(QStringLiteral("Another employee is signing in"), [&told](QWidget* b) {
+                    told << testsupport::modalText(b);
+                    for (QAbstractButton* button : b->findChildren<QAbstractButton*>())
+                        if (button->text().remove(u'&') == QLatin1String("No")) return testsupport::click(button);
+                });
+                testsupport::click(find<QPushButton>(standBy, "vkCmdOK"));
+                EXPECT_TRUE(another.done()) << another.answered().join(" | ").toStdString();
+                EXPECT_TRUE(standBy->isVisible()) << "No goes back to the lock";
+            }
+            ModalAnswers herself;   // the nurse who locked
+            signIn(herself, "1001", "nurse1");
+            testsupport::click(find<QPushButton>(standBy, "vkCmdOK"));
+            EXPECT_TRUE(herself.done()) << herself.answered().join(" | ").toStdString();
+        });
+        QTest::keyClick(w.get(), Qt::Key_L, Qt::ControlModifier);   // the lock's own loop runs in here
+        ASSERT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&lock] { return !lock || !lock->isVisible(); }, 5000)) << "still locked";
+    }
+    EXPECT_EQ(told.count(stored), 1) << told.join(" | ").toStdString();
+    EXPECT_EQ(told.size(), 4) << "told once, asked three times: " << told.join(" | ").toStdString();
+    for (const QString& asked : told.mid(1)) {
+        EXPECT_TRUE(asked.contains(QLatin1String("The work typed in Another window is not saved and will be lost.")))
+            << asked.toStdString();
+        EXPECT_FALSE(asked.contains(QLatin1String("did reach the database"))) << asked.toStdString();
+    }
+    EXPECT_EQ(road.rows(), before + 1);
+    road.expectTyped();
+    save(road, foundStored(road));
+    EXPECT_EQ(road.rows(), before + 1) << "stored once";
+    EXPECT_EQ(keys(), 0);
+}
+
+// A keeper points the settings at another database (a ward moving to a new server)
+// while the workstation is locked over a save in doubt. The same nurse's unlock is
+// refused in words that name the database the settings now name, and No to ending
+// the program keeps the lock; nothing is written in either database. The settings
+// set back, she unlocks, and her Save finds the earlier try stored in the program's
+// database, where its key is answered: stored once, nothing left in the journal.
+TEST_F(OneJournal, TheSettingsChangedToAnotherDatabaseOverASaveInDoubtAreRefusedInWords) {
+    testsupport::TestDb other;   // another database on the same server
+    other.seedDemo();
+    const auto otherRows = [&other] {
+        return other.scalar("select count(*) from Station..tbNurseVitalSigns where IdNum = '240102B'").toInt();
+    };
+    const int otherBefore = otherRows();
+    const int before = saveInDoubt(road, Relay::Cut::AfterCommit);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(keys(), 1);
+    // (The program started on the database directly, before the test's sign-ins went through the relay.)
+    const QString refusal = db::anotherDatabaseMessage(other.settings().describe(), db.settings().describe());
+    {
+        testsupport::RealMessageBoxes real;
+        QPointer<QWidget> lock;
+        ModalAnswers answers;
+        answers.drive(QStringLiteral("frmStandBy"), [&](QWidget* standBy) {
+            using testsupport::find;
+            lock = standBy;
+            {
+                const testsupport::ComponentOnTestDb keeper(other);   // the settings name the other database now
+                ModalAnswers refused;
+                refused.drive(refusal, [](QWidget* box) { box->close(); });
+                refused.click(QStringLiteral("The program cannot be unlocked on another database."), QStringLiteral("No"));
+                testsupport::click(find<QPushButton>(standBy, "vkCmdOK"));
+                EXPECT_TRUE(refused.done()) << refused.answered().join(" | ").toStdString();
+                EXPECT_TRUE(standBy->isVisible()) << "still locked";
+            }
+            // The settings set back.
+            signInOverTheNetwork.emplace(relay().settings(db), &app::prepareDatabase);
+            ModalAnswers herself;
+            herself.drive(QStringLiteral("Sign In"), [](QWidget* dialog) {
+                testsupport::typeText(find<QLineEdit>(dialog, "txtEmployeeCode"), QStringLiteral("1001"));
+                testsupport::typeText(find<QLineEdit>(dialog, "txtAccessCode"), QStringLiteral("nurse1"));
+                testsupport::click(find<QPushButton>(dialog, "cmdOK"));
+            });
+            testsupport::click(find<QPushButton>(standBy, "vkCmdOK"));
+            EXPECT_TRUE(herself.done()) << herself.answered().join(" | ").toStdString();
+        });
+        ASSERT_TRUE(activate(w.get()));
+        QTest::keyClick(w.get(), Qt::Key_L, Qt::ControlModifier);   // the lock's own loop runs in here
+        ASSERT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&lock] { return !lock || !lock->isVisible(); }, 5000)) << "still locked";
+    }
+    EXPECT_EQ(road.rows(), before + 1);
+    EXPECT_EQ(otherRows(), otherBefore) << "nothing written in the other database";
+    road.expectTyped();
+    save(road, foundStored(road));
+    EXPECT_EQ(road.rows(), before + 1) << "stored once";
+    EXPECT_EQ(otherRows(), otherBefore);
+    EXPECT_EQ(keys(), 0) << "answered in its own database";
+}
+
+// The one journal through the program's own start: the program started as main()
+// starts it (app::run), its sign-in typed, locked and unlocked by the nurse, and
+// its window closed. The journal's folder holds one program's folder, locked by
+// this process, and the same one from the start to after the unlock: the unlock's
+// new connection took the journal the start made, and made none of its own. At
+// the program's end it goes, empty.
+struct ProgramsOwnStart : apptest::MainWindowTest {
+    QTemporaryDir data;   // the program's data folder: its log, and its journal beside it
+    QByteArray dataBefore;
+    QString folder;
+
+    void SetUp() override {
+        if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG): the embedded database keeps no journal";
+        dataBefore = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        folder = db::keyJournalFolder(db::logFilePath(db.settings()));
+        ASSERT_TRUE(folder.startsWith(data.path()));
+    }
+    void TearDown() override {
+        if (dataBefore.isNull()) qunsetenv("XDG_DATA_HOME");
+        else qputenv("XDG_DATA_HOME", dataBefore);
+    }
+    QStringList programFolders() const {
+        return QDir(folder).entryList({QStringLiteral("program-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+    // The process its lock file names.
+    QString holder(const QString& program) const {
+        QFile lock(QDir(folder).filePath(program + QStringLiteral("/lock")));
+        if (!lock.open(QIODevice::ReadOnly)) return {};
+        for (const QByteArray& line : lock.readAll().split('\n'))
+            if (line.startsWith("process ")) return QString::fromLatin1(line.mid(8));
+        return {};
+    }
+};
+
+TEST_F(ProgramsOwnStart, TheProgramsStartMakesTheOneJournalThatAnUnlockShares) {
+    QStringList atStart, afterUnlock;
+    QString lockedBy;
+    bool unlocked = false;
+    QTimer driver;   // the nurse, once the main window is up
+    driver.setInterval(50);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* main = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("frmMain") && top->isVisible()) main = top;
+        if (!main || QApplication::activeModalWidget()) return;
+        driver.stop();
+        atStart = programFolders();
+        if (atStart.size() == 1) lockedBy = holder(atStart.front());
+        testsupport::RealMessageBoxes real;
+        QPointer<QWidget> lock;
+        ModalAnswers answers;
+        answers.drive(QStringLiteral("frmStandBy"), [&lock](QWidget* standBy) {
+            using testsupport::find;
+            lock = standBy;
+            ModalAnswers signIn;
+            signIn.drive(QStringLiteral("Sign In"), [](QWidget* dialog) {
+                testsupport::typeText(find<QLineEdit>(dialog, "txtEmployeeCode"), QStringLiteral("1001"));
+                testsupport::typeText(find<QLineEdit>(dialog, "txtAccessCode"), QStringLiteral("nurse1"));
+                testsupport::click(find<QPushButton>(dialog, "cmdOK"));
+            });
+            testsupport::click(find<QPushButton>(standBy, "vkCmdOK"));
+            EXPECT_TRUE(signIn.done()) << signIn.answered().join(" | ").toStdString();
+        });
+        if (SavesOverTheNetwork::activate(main)) {
+            QTest::keyClick(main, Qt::Key_L, Qt::ControlModifier);   // the lock's own loop runs in here
+            unlocked = QTest::qWaitFor([&answers] { return answers.done(); }, 20000) &&
+                       QTest::qWaitFor([&lock] { return !lock || !lock->isVisible(); }, 5000);
+        }
+        afterUnlock = programFolders();
+        main->close();   // nothing typed: the program ends unasked
+    });
+    driver.start();
+    testsupport::whenSignIn(QStringLiteral("1001"), QStringLiteral("nurse1"));
+    EXPECT_EQ(app::run(), 0);
+    ASSERT_TRUE(unlocked) << "still locked";
+    ASSERT_EQ(atStart.size(), 1) << "made at the start: " << atStart.join(' ').toStdString();
+    EXPECT_EQ(lockedBy, QString::number(QCoreApplication::applicationPid())) << "locked by the program";
+    EXPECT_EQ(afterUnlock, atStart) << "the unlock's connection shares the start's journal";
+    EXPECT_TRUE(programFolders().isEmpty()) << "let go, empty, at the program's end";
 }
 
 } // namespace onejournal

@@ -14,9 +14,12 @@
 #include <QWindow>
 
 #include <functional>
+#include <optional>
 
 #include "WorkspaceFixture.h"
 #include "patients/frmSearchPatient.h"
+#include "platform/db/Error.h"
+#include "platform/db/ProgramDatabase.h"
 #include "support/ModalAnswers.h"
 #include "workspace/frmFinal.h"
 
@@ -78,7 +81,8 @@ struct Unlock : apptest::WorkspaceOpenTest {
     }
 
     // The last vital signs saved for the visit: blood pressure, temperature and encoder.
-    QString lastVitalSigns() {
+    QString lastVitalSigns() { return lastVitalSigns(db); }
+    static QString lastVitalSigns(testsupport::TestDb& db) {
         const db::Recordset rs = db.query("select BloodPressure, Temperature, UserID from Station..tbNurseVitalSigns "
                                           "where IdNum = '240102B' order by VitalID desc");
         return rs.Eof() ? QString()
@@ -179,6 +183,54 @@ TEST_F(Unlock, WorkIsBookedToTheEmployeeWhoTypedIt) {
         }
         road.after(*this);
     }
+}
+
+// A keeper points the settings at another database (a ward moving to a new
+// server, another file) while the nurse's workstation is locked over her typing.
+// The program works on the database it started on: her unlock is refused in words
+// that name the database the settings now name and say that the program must be
+// started again for it; No to ending the program keeps the lock, her window and
+// her typing, and nothing is written in either database. With the settings set
+// back, she unlocks and her Save stores her typing once, in the program's database.
+TEST_F(Unlock, TheSettingsChangedToAnotherDatabaseWhileLockedAreRefusedInWords) {
+    const db::ProgramDatabase program;   // as the program's run holds it
+    testsupport::TestDb other;           // another file; on PostgreSQL another database of the server
+    other.seedDemo();
+    startWithTheWorkspace(QStringLiteral("1002"), QStringLiteral("nurse2"));
+    ASSERT_FALSE(HasFatalFailure());
+    typeVitalSigns("140090", "372");
+    ASSERT_FALSE(HasFatalFailure());
+    const QString savedBefore = lastVitalSigns(), otherBefore = lastVitalSigns(other);
+    const QString refusal = db::anotherDatabaseMessage(other.settings().describe(), db.settings().describe());
+    ASSERT_TRUE(refusal.contains(other.settings().describe()));
+    QString told;
+    testsupport::RealMessageBoxes real;
+    ASSERT_TRUE(lock([&](QWidget* lock) {
+        {
+            const testsupport::ComponentOnTestDb keeper(other);   // the settings name the other database now
+            testsupport::ModalAnswers refused;
+            refused.drive(refusal, [&told](QWidget* box) {
+                told = testsupport::modalText(box);
+                box->close();
+            });
+            refused.click(QStringLiteral("The program cannot be unlocked on another database."), QStringLiteral("No"));
+            click(find<QPushButton>(lock, "vkCmdOK"));
+            EXPECT_TRUE(refused.done()) << refused.answered().join(QLatin1String(" | ")).toStdString();
+            EXPECT_TRUE(lock->isVisible()) << "still locked";
+            EXPECT_EQ(session::state().SignedInEmployeeCode, "1002");
+        }
+        // The settings set back (and the sign-in's connections prepared as the fixture's are).
+        LUMORA_User::clsCurrentUser::setDatabasePreparer(&testsupport::ComponentOnTestDb::registerAll);
+        unlockAs(lock, "1002", "nurse2");
+    })) << "still locked";
+    EXPECT_TRUE(told.contains(QLatin1String("end the program and start it again"))) << told.toStdString();
+    EXPECT_EQ(lastVitalSigns(), savedBefore);
+    EXPECT_EQ(lastVitalSigns(other), otherBefore) << "nothing written in the other database";
+    ASSERT_TRUE(ws && ws->isVisible()) << "her window kept";
+    EXPECT_EQ(ws->mskBloodP->displayText(), "140/090") << "her typing kept";
+    click(ws->cmdSaveVitalSign);
+    EXPECT_EQ(lastVitalSigns(), "140/090|37.2 |1002");
+    EXPECT_EQ(lastVitalSigns(other), otherBefore);
 }
 
 } // namespace unlock

@@ -13,6 +13,7 @@
 #include "SignInDialog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/PrivateFile.h"
+#include "platform/db/ProgramDatabase.h"
 #include "platform/ui/MsgBox.h"
 
 namespace LUMORA_User {
@@ -104,6 +105,14 @@ void clsCurrentUser::openConnection(const ComponentSettings& settings, bool& ope
         // (Now that the log is beside the database.)
         if (!settings.note.isEmpty())
             qCInfo(settingsLog).noquote() << settings.note;
+        // The program works on the database it started on: another is refused before
+        // anything reads or writes it (an unlock after the settings were changed).
+        try {
+            db::holdToProgramsDatabase(*m_connection);
+        } catch (const db::AnotherDatabase&) {
+            m_anotherDatabase = true;
+            throw;
+        }
         if (preparer())
             preparer()(*m_connection, false);
     } catch (...) {
@@ -157,6 +166,7 @@ OpenAttempt clsCurrentUser::tryOpen() {
 void clsCurrentUser::ShowMain() {
     m_connected = false;
     m_failed = true;
+    m_anotherDatabase = false;
     m_employeeCode.clear();
     m_employeeName.clear();
     m_connection.reset();

@@ -76,6 +76,9 @@ public:
     /// The database could not be opened, made ready or used during the check
     /// (the message was shown); false when the user only gave up signing in.
     bool Failed() const { return m_failed; }
+    /// It failed because the settings now name another database than the one the
+    /// program started on (see db::ProgramDatabase): the refusal was shown.
+    bool FailedOnAnotherDatabase() const { return m_failed && m_anotherDatabase; }
     QString EmployeeCode() const { return m_employeeCode; }
     QString EmployeeName() const { return m_employeeName; }
     /// The open connection; null while not connected.
@@ -101,6 +104,7 @@ private:
     std::unique_ptr<db::Connection> m_connection;
     bool m_connected = false;
     bool m_failed = false;
+    bool m_anotherDatabase = false;
     QString m_employeeCode;
     QString m_employeeName;
     std::unique_ptr<clsLumoraClasses> m_classes;

@@ -525,7 +525,7 @@ constexpr auto kUniqueViolation = "23505";
 constexpr auto kReceiptNote = "update Hemodialysis..tbSaveReceipt set Reference = ? where SaveKey = ?";
 // The server's clock as it runs (localtimestamp stands still in a transaction).
 constexpr auto kServerClock = "select clock_timestamp()::timestamp(3)";
-// What the database is, however it is reached (see Connection::databaseIdentity).
+// What the database is, however it is reached (see Connection::identity).
 constexpr auto kIdentity = "select (select system_identifier::text from pg_control_system()) || ' ' || oid::text "
                            "from pg_database where datname = current_database()";
 // How long a reading of the server's clock is carried forward on this
@@ -560,6 +560,11 @@ struct Connection::Impl {
     ino_t fileInode = 0;
     int fileAccess = 0;
     bool fileKnown = false;
+    // What the database is (see identity), read once per opening; and the one the
+    // connection is kept to (see keepTo), as messages name it.
+    QString identity;
+    QString keptTo;
+    QString keptToDescribed;
 
     // PostgreSQL's open transaction.
     std::vector<PgStatement> queued;   // to go with the next round trip: writes nobody waits for, savepoints
@@ -641,6 +646,7 @@ void Connection::disconnect() {
     d->pg.reset();
     d->sqlite.reset();
     d->fileKnown = false;
+    d->identity.clear();
     const QString name = d->name;
     d->db.close();
     d->db = QSqlDatabase();
@@ -699,6 +705,7 @@ void Connection::ready(bool read) {
             m_lost = true;
             throw failure(unreachable(read).message(), e.message(), {}, Error::Kind::Unreachable);
         }
+        refuseAnotherDatabase(read);
         return;
     }
     if (m_depth == 0) checkFile(read);
@@ -1255,8 +1262,8 @@ void Connection::keyEveryWrite(const QString& journalFolder) {
     if (engine() != Engine::PostgreSQL) return;
     // The journal knows the database by what the database is, not by how this
     // workstation reaches it (a name, an address, a port through a relay).
-    const QString identity = journalFolder.isEmpty() ? QString() : databaseIdentity();
-    d->keys.keyEveryWrite(journalFolder, identity, m_settings.describe() + QLatin1Char(' ') + m_settings.user);
+    const QString database = journalFolder.isEmpty() ? QString() : identity();
+    d->keys.keyEveryWrite(journalFolder, database, m_settings.describe() + QLatin1Char(' ') + m_settings.user);
 }
 
 // The server's own identifier (the one its cluster was made with) and the
@@ -1266,14 +1273,63 @@ void Connection::keyEveryWrite(const QString& journalFolder) {
 // the start is refused in words: keys named by the way the server was reached
 // would not be found when it is reached another way, and a save in doubt would
 // never be asked after.
-QString Connection::databaseIdentity() {
+// The embedded file is known by its device and inode: the same file however
+// its path is written, and another file even where one was put in its place.
+// Read on the link alone, ahead of anything the connection holds to send (a
+// record deferred, a transaction's begin): what it answers decides whether any
+// of that may go to this database at all.
+QString Connection::identity() {
+    if (!d->identity.isEmpty()) return d->identity;
+    if (engine() == Engine::SQLite) {
+        if (!d->fileKnown) throw unreachable(true);
+        d->identity = QStringLiteral("sqlite %1 %2").arg(qulonglong(d->fileDevice)).arg(qulonglong(d->fileInode));
+        return d->identity;
+    }
+    refuseWhileWaiting();
+    ready(true);   // (a connection lost since is opened again first, which reads it where it is kept to one)
+    if (!d->identity.isEmpty()) return d->identity;
+    ++m_statements;
+    ++m_roundTrips;
+    std::vector<PgAnswer> a;
     try {
-        return QStringLiteral("postgresql ") + scalar(QLatin1String(kIdentity)).toString();
+        a = d->pg->run({pgStatement(QLatin1String(kIdentity), {})});
     } catch (const Error& e) {
-        if (e.unreachable()) throw;
-        qCWarning(connectionLog).noquote() << "The database's identity cannot be read:" << e.message();
+        if (e.unreachable()) markLost();
+        throw;
+    }
+    if (a.empty() || a.front().failure) {
+        qCWarning(connectionLog).noquote() << "The database's identity cannot be read:"
+                                           << (a.empty() ? QString() : a.front().failure->message());
         throw Error(databaseIdentityUnknownMessage(m_settings.user));
     }
+    d->identity = QStringLiteral("postgresql ") + a.front().first.toString();
+    return d->identity;
+}
+
+void Connection::keepTo(const QString& identity, const QString& describedAs) {
+    d->keptTo = identity;
+    d->keptToDescribed = describedAs;
+}
+
+// Opened again (see ready), the connection must reach the database it is kept
+// to: another one is refused before anything goes to it, and the connection
+// stays closed, each next statement trying again.
+void Connection::refuseAnotherDatabase(bool read) {
+    if (d->keptTo.isEmpty()) return;
+    QString now;
+    try {
+        now = identity();
+    } catch (const Error& e) {
+        disconnect();
+        m_lost = true;
+        throw failure(unreachable(read).message(), e.message(), {}, Error::Kind::Unreachable);
+    }
+    if (now == d->keptTo) return;
+    disconnect();
+    m_lost = true;
+    qCWarning(connectionLog).noquote() << "Opened again, the connection reached another database than the one the "
+                                          "program started on: refused.";
+    throw Error(anotherDatabaseMessage(m_settings.describe(), d->keptToDescribed));
 }
 
 QString Connection::journalTrouble() const {

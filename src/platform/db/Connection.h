@@ -179,6 +179,17 @@ public:
     /// (see databaseIdentityUnknownMessage). Nothing on SQLite, where nothing is ever
     /// in doubt.
     void keyEveryWrite(const QString& journalFolder = {});
+    /// What the database is, however it is reached (a name, an address, the
+    /// socket, a port through a relay): on PostgreSQL the server's own identifier
+    /// and the database's oid on it, read once per opening (one round trip); on
+    /// SQLite the file itself (its device and inode). Throws, in words, where the
+    /// server will not say (see databaseIdentityUnknownMessage).
+    QString identity();
+    /// From now on the connection works on the database `identity` names, which
+    /// messages call `describedAs`: opened again (a reconnect) onto another one, it
+    /// is refused in words (anotherDatabaseMessage), nothing sent there, and stays
+    /// closed, so that each next statement tries again.
+    void keepTo(const QString& identity, const QString& describedAs);
     /// Writes go without keys again, as an earlier version of the program wrote
     /// them (its database has no receipts' table).
     void stopKeyingWrites();
@@ -278,7 +289,7 @@ private:
     template <class Run>
     auto statement(bool read, Run run) -> decltype(run());
     bool writesAreKeyedAlone() const;
-    QString databaseIdentity();
+    void refuseAnotherDatabase(bool read);
     void askAfterStepsInDoubt();
     template <class Run>
     auto inOwnTransaction(Run run) -> decltype(run());

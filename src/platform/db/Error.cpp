@@ -114,6 +114,17 @@ QString databaseIdentityUnknownMessage(const QString& role) {
         .arg(role);
 }
 
+QString anotherDatabaseMessage(const QString& named, const QString& startedOn) {
+    const QString which =
+        named == startedOn
+            ? QStringLiteral("The settings name the %1, which is now another database than the one this program "
+                             "started on.").arg(named)
+            : QStringLiteral("The settings now name the %1, not the %2 that this program started on.").arg(named, startedOn);
+    return which + QStringLiteral(" A running program works on one database from its start to its end: nothing was "
+                                  "done on the %1, and the windows open stay as they are. To work on it, end the "
+                                  "program and start it again.").arg(named);
+}
+
 QString engineRefusedMessage() {
     return QStringLiteral("The database refused this step: nothing was saved. The details are in the program's log.");
 }

@@ -80,6 +80,12 @@ QString journalUnusableMessage(const QString& folder, const QString& cause);
 /// The start refused where the server will not say which database it is (its role
 /// may not read the server's identifier): a save in doubt could not be found again.
 QString databaseIdentityUnknownMessage(const QString& role);
+/// What the user reads when a sign-in (an unlock) or a connection opened again would
+/// work on another database than the one the running program started on: `named`
+/// the database the settings name now, `startedOn` the program's, each as
+/// Settings::describe names it. Nothing was done there; the program must be started
+/// again to work on it.
+QString anotherDatabaseMessage(const QString& named, const QString& startedOn);
 /// What the user reads when the engine refused a statement for a reason of its own.
 QString engineRefusedMessage();
 /// As above, for a read alone.

@@ -626,7 +626,7 @@ bool KeyJournal::keep(const KeptWrite& given, QString* cause) {
     KeptWrite write = given;
     if (write.database.isEmpty()) write.database = m_database;
     if (m_folder.isEmpty()) {
-        drop(write.key.id);
+        drop(write.key.id, write.database);
         m_memory << write;
         return true;
     }
@@ -669,13 +669,25 @@ bool KeyJournal::keep(const KeptWrite& given, QString* cause) {
     return ok;
 }
 
-void KeyJournal::drop(const QString& id) {
-    m_memory.erase(std::remove_if(m_memory.begin(), m_memory.end(), [&](const KeptWrite& w) { return w.key.id == id; }),
+// The database a kept key's file names; none when it cannot be read.
+QString KeyJournal::databaseOf(const QString& id) {
+    QFile file(fileOf(id));
+    KeptWrite w;
+    QString database;
+    return file.open(QIODevice::ReadOnly) && read(file.readAll(), w, database) ? database : QString();
+}
+
+void KeyJournal::drop(const QString& id, const QString& given) {
+    const QString database = given.isEmpty() ? m_database : given;
+    m_memory.erase(std::remove_if(m_memory.begin(), m_memory.end(),
+                                  [&](const KeptWrite& w) { return w.key.id == id && w.database == database; }),
                    m_memory.end());
     m_stepsInDoubt.erase(std::remove_if(m_stepsInDoubt.begin(), m_stepsInDoubt.end(),
-                                        [&](const auto& s) { return s.second.id == id; }),
+                                        [&](const auto& s) { return s.second.id == id && s.first == database; }),
                          m_stepsInDoubt.end());
     if (m_own.isEmpty() || !isKeyId(id)) return;
+    // Answered in its own database only: a key of the same number kept for another stays.
+    if (databaseOf(id) != database) return;
     // Made durable: after a power cut, a key whose fate was told never comes back to be told again.
     if (::unlink(QFile::encodeName(fileOf(id)).constData()) == 0 && !syncFolder(m_own, m_toldSync))
         qCWarning(journalLog).noquote() << "A settled write's key was removed from the journal but its folder could not "
@@ -787,7 +799,7 @@ Statement KeyRoad::session() const { return {QLatin1String(kSession), {}}; }
 // ended, or the insert would have waited for its end).
 bool KeyRoad::receiptAnswered(SaveKey& key, int inserted, const QVariant& reference) {
     key.inDoubt = false;
-    if (m_journal) m_journal->drop(key.id);
+    if (m_journal) m_journal->drop(key.id, m_database);
     if (inserted > 0) {
         ++key.triesTaken;
         return false;
@@ -812,7 +824,7 @@ std::optional<Error> KeyRoad::beforeCommit() {
 void KeyRoad::commitAnswered() {
     if (!m_current) return;
     m_current->inDoubt = false;
-    if (m_journal) m_journal->drop(m_current->id);
+    if (m_journal) m_journal->drop(m_current->id, m_database);
 }
 
 void KeyRoad::commitLost() {
@@ -831,7 +843,7 @@ QList<Statement> KeyRoad::question(const SaveKey& key) const {
 
 SaveFate KeyRoad::questionAnswered(SaveKey& key, int inserted, const QVariant& reference) {
     key.inDoubt = false;
-    if (m_journal) m_journal->drop(key.id);   // (a step in doubt with it)
+    if (m_journal) m_journal->drop(key.id, m_database);   // (a step in doubt with it)
     if (inserted > 0) return SaveFate::NotStored;
     key.reference = reference.toString();
     return SaveFate::Stored;
@@ -865,7 +877,7 @@ Statement KeyRoad::recordReceipt(const SaveKey& key) const {
 }
 
 void KeyRoad::recordAnswered(const SaveKey& key) {
-    if (m_journal && key.made()) m_journal->drop(key.id);
+    if (m_journal && key.made()) m_journal->drop(key.id, m_database);
 }
 
 QList<KeptWrite> KeyRoad::inDoubt() const {

@@ -59,8 +59,9 @@ public:
     /// folder), before it returns true. False when it could not be kept on disk,
     /// `cause` then saying why in words (a full disk, a file where the folder should be).
     bool keep(const KeptWrite& write, QString* cause = nullptr);
-    /// Forgets what is kept under `id` (nothing when nothing is), durably.
-    void drop(const QString& id);
+    /// Forgets what is kept under `id` for `database` (none: the one taken first),
+    /// durably; nothing when nothing is. A key kept for another database stays for it.
+    void drop(const QString& id, const QString& database = {});
     /// What is kept for `database` (none: the one taken first), oldest first.
     QList<KeptWrite> kept(const QString& database = {});
     /// The keys this journal took at its start from programs that are gone.
@@ -89,6 +90,7 @@ private:
     void takeFile(const QString& path, const QString& database, const QString& formerName);
     bool setAside(const QString& path);
     QString fileOf(const QString& id) const;
+    QString databaseOf(const QString& id);
 
     QString m_folder;     // the user's journal, shared
     QString m_own;        // this program's folder inside it

@@ -1,13 +1,16 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DeclaredLengths.h"
 #include "platform/db/NameSearch.h"
+#include "platform/db/ProgramDatabase.h"
 
 #include "support/DatabaseLog.h"
 #include "support/TestDb.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -19,6 +22,7 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <set>
 
 #include <fcntl.h>
@@ -779,6 +783,92 @@ TEST_F(ConnectionTest, ServerNoticesStayOffStandardError) {
     QFile out(QString::fromLocal8Bit(captured));
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_EQ(out.readAll(), QByteArray());
+}
+
+// A running program works on one database from its start to its end. A sign-in's
+// connection on another database is refused; and the program's connection, opened
+// again after it was lost, refuses another database in its place (another file put
+// where the embedded one was; on the server, the database made again under its
+// name), in words, nothing done there, and stays closed: each next statement is
+// refused alike. The embedded file it started on put back, it goes on.
+TEST(OneDatabase, AnotherDatabaseIsRefusedAtASignInAndWhenTheConnectionIsOpenedAgain) {
+    const db::ProgramDatabase program;
+    const bool pg = testsupport::TestDb::onPostgres();
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("hemo_onedb_%1").arg(QCoreApplication::applicationPid());
+    std::unique_ptr<db::Connection> admin;
+    const auto settingsOf = [&](const QString& file) {
+        if (pg) return testsupport::postgresSettings(file.isEmpty() ? name : file);
+        db::Settings s;
+        s.sqlitePath = dir.filePath(file.isEmpty() ? QStringLiteral("hemo.db") : file);
+        return s;
+    };
+    const auto make = [&](const QString& file, int rows) {
+        if (pg) admin->exec(QStringLiteral("create database ") + (file.isEmpty() ? name : file));
+        auto c = db::Connection::open(settingsOf(file));
+        c->exec("create table tbRows (N integer)");
+        for (int n = 0; n < rows; ++n) c->exec("insert into tbRows (N) values (?)", {n});
+    };
+    if (pg) {
+        admin = db::Connection::open(testsupport::postgresSettings(QStringLiteral("postgres")));
+        for (const QString& d : {name, name + QStringLiteral("_other")})
+            admin->exec(QStringLiteral("drop database if exists ") + d + QStringLiteral(" with (force)"));
+    }
+    const auto dropped = qScopeGuard([&] {
+        if (admin)
+            for (const QString& d : {name, name + QStringLiteral("_other")})
+                admin->exec(QStringLiteral("drop database if exists ") + d + QStringLiteral(" with (force)"));
+    });
+    const QString otherFile = pg ? name + QStringLiteral("_other") : QStringLiteral("other.db");
+    make({}, 1);
+    make(otherFile, 2);
+
+    auto c = db::Connection::open(settingsOf({}));
+    db::holdToProgramsDatabase(*c);   // the start's sign-in names the program's database
+    const auto rows = [&c] { return c->scalar("select count(*) from tbRows").toInt(); };
+    ASSERT_EQ(rows(), 1);
+    const QString startedOn = c->settings().describe();
+
+    {
+        auto unlock = db::Connection::open(settingsOf(otherFile));
+        try {
+            db::holdToProgramsDatabase(*unlock);
+            ADD_FAILURE() << "a sign-in on another database was taken";
+        } catch (const db::AnotherDatabase& e) {
+            EXPECT_EQ(e.message(), db::anotherDatabaseMessage(unlock->settings().describe(), startedOn));
+        }
+    }
+
+    // Another database where the program's was, while its connection is away.
+    if (pg) {
+        admin->exec(QStringLiteral("drop database ") + name + QStringLiteral(" with (force)"));
+        make({}, 3);
+    } else {
+        ASSERT_EQ(::rename(QFile::encodeName(dir.filePath("hemo.db")).constData(),
+                           QFile::encodeName(dir.filePath("started-on.db")).constData()), 0);
+        ASSERT_EQ(::rename(QFile::encodeName(dir.filePath(otherFile)).constData(),
+                           QFile::encodeName(dir.filePath("hemo.db")).constData()), 0);
+    }
+    const QString refusal = db::anotherDatabaseMessage(startedOn, startedOn);
+    int refused = 0;
+    for (int n = 0; n < 4; ++n) {
+        try {
+            ADD_FAILURE() << "another database was taken: " << rows() << " rows";
+        } catch (const db::Error& e) {
+            // (First the connection is found lost; then every opening again is refused.)
+            if (e.unreachable() && refused == 0) continue;
+            EXPECT_EQ(e.message(), refusal);
+            EXPECT_FALSE(e.unreachable());
+            ++refused;
+        }
+    }
+    EXPECT_GE(refused, 3) << "each next statement is refused alike";
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("The settings name the ") + startedOn));
+    if (!pg) {
+        ASSERT_EQ(::rename(QFile::encodeName(dir.filePath("started-on.db")).constData(),
+                           QFile::encodeName(dir.filePath("hemo.db")).constData()), 0);
+        EXPECT_EQ(rows(), 1) << "the program's own database back: it goes on";
+    }
 }
 
 TEST(ConnectionOpen, ReportsFilesThatAreNotDatabases) {

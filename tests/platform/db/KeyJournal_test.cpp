@@ -211,6 +211,31 @@ TEST(KeyJournal, AKeyIsKeptAndDroppedDurably) {
     EXPECT_TRUE(journal.kept().isEmpty());
 }
 
+// A key is answered and dropped only in the database it was kept for: the same
+// number answered on another database leaves it kept for its own, on disk and in
+// memory alike, and so is a step in doubt.
+TEST(KeyJournal, AKeyIsDroppedOnlyInTheDatabaseItWasKeptFor) {
+    QTemporaryDir home;
+    const QString other = QStringLiteral("postgresql 7300000000000000002 16384");
+    for (const bool onDisk : {true, false}) {
+        SCOPED_TRACE(onDisk ? "kept on disk" : "kept in memory");
+        db::KeyJournal journal(onDisk ? home.filePath("writes-in-doubt") : QString(), kDatabase);
+        journal.take(other);
+        const db::KeptWrite w = aWrite();
+        ASSERT_TRUE(journal.keep(w));
+        journal.stepInDoubt(kDatabase, w.key);
+        journal.drop(w.key.id, other);
+        EXPECT_EQ(journal.kept(kDatabase).size(), 1) << "answered on another database: still kept for its own";
+        EXPECT_EQ(journal.stepsInDoubt(kDatabase).size(), 1);
+        journal.drop(w.key.id, kDatabase);
+        EXPECT_TRUE(journal.kept(kDatabase).isEmpty());
+        EXPECT_TRUE(journal.stepsInDoubt(kDatabase).isEmpty());
+        if (onDisk) {
+            EXPECT_TRUE(keyFiles(home.filePath("writes-in-doubt")).isEmpty());
+        }
+    }
+}
+
 // A program's lock file names its host (its name and its installation's
 // identifier), the host's boot and its process. A start
 // takes a folder only when its lock is free (or locks are not kept), its host is
