@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ namespace {
 
 // A list whose last column, amounts, stands against the right margin, as the
 // transaction reports' does: a page drawn unscaled on smaller paper loses it first.
-std::unique_ptr<PagedReport> wideList(const QString& title, const QPageSize& paper, bool landscape)
+std::unique_ptr<PagedReport> wideList(const QString& title, const QPageSize& paper, bool landscape, int lines = 12)
 {
     PagedReport::Input input;
     input.title = title;
@@ -47,7 +48,7 @@ std::unique_ptr<PagedReport> wideList(const QString& title, const QPageSize& pap
     input.landscape = landscape;
     input.marginsMm = {8, 8, 8, 8};
     QString rows;
-    for (int i = 1; i <= 12; ++i)
+    for (int i = 1; i <= lines; ++i)
         rows += QStringLiteral("<tr><td>Line%1</td><td>Hemodialysis session with the usual supplies</td>"
                                "<td align=\"right\">1,450.00</td></tr>")
                     .arg(i);
@@ -191,6 +192,28 @@ TEST_F(PrintingTest, TheJobIsOnTheReportsPaperWhole)
         EXPECT_EQ(reporttest::wordsOutsideThePage(paper), QStringList());
         EXPECT_EQ(missingWords(ownWords(*report, dir), reporttest::pdfText(paper)), QStringList());
     }
+}
+
+// The pages chosen in the dialog are the pages the job holds.
+TEST_F(PrintingTest, ThePagesChosenInTheDialogAreThePagesPrinted)
+{
+    const auto report = wideList(QStringLiteral("Census"), QPageSize(QPageSize::A4), true, 120);
+    ASSERT_GE(report->pageCount(), 4);
+    const int before = int(system->documents().size());
+    testsupport::whenModal([](QWidget* window) {
+        auto* dialog = testsupport::modalAs<PrintDialog>(window);
+        testsupport::find<QSpinBox>(dialog, QStringLiteral("txtFrom"))->setValue(2);
+        testsupport::find<QSpinBox>(dialog, QStringLiteral("txtTo"))->setValue(3);
+        pressPrint(window);
+    });
+    EXPECT_EQ(wordsOf([&] { EXPECT_TRUE(printWithDialog(*report, nullptr)); }), QString());
+    system->waitForJobs();
+    const QString job = newDocument(before);
+    ASSERT_FALSE(job.isEmpty()) << "no job reached the print system";
+    const QString words = reporttest::pdfText(job).join(QLatin1Char(' '));
+    const QString of = QStringLiteral(" of %1").arg(report->pageCount());
+    EXPECT_TRUE(words.contains(QStringLiteral("Page 2") + of) && words.contains(QStringLiteral("Page 3") + of)) << words.toStdString();
+    EXPECT_FALSE(words.contains(QStringLiteral("Page 1") + of) || words.contains(QStringLiteral("Page 4") + of));
 }
 
 // Paper other than the report's, chosen in the dialog or left by the printer, takes
