@@ -38,7 +38,7 @@ QPageSize paperNamed(const QString& media)
 
 PrintDialog::PrintDialog(const PrinterList& printers, const QPageLayout& paper, int pageCount, const QString& title,
                          QWidget* parent)
-    : QDialog(parent), m_printers(printers.printers), m_paper(paper), m_title(title)
+    : QDialog(parent), m_printers(printers.printers), m_paper(paper)
 {
     setObjectName(QStringLiteral("PrintDialog"));
     setWindowTitle(QStringLiteral("Print"));
@@ -62,6 +62,7 @@ PrintDialog::PrintDialog(const PrinterList& printers, const QPageLayout& paper, 
     CommonDialog where(this);
     where.FileName = CommonDialog::fileNameFor(title, QStringLiteral("pdf"));
     m_file->setText(QDir::toNativeSeparators(where.startPath()));
+    m_folder = QFileInfo(where.startPath()).absolutePath();
     m_browse = new QPushButton(QStringLiteral("&Browse..."), this);
     m_browse->setObjectName(QStringLiteral("cmdBrowse"));
     auto* fileRow = new QHBoxLayout;
@@ -188,8 +189,12 @@ PrintChoice PrintDialog::choice() const
 {
     PrintChoice c;
     c.printer = m_printer->currentData().toString();
-    if (c.printer.isEmpty())
+    if (c.printer.isEmpty()) {
+        // A bare name goes where the dialog offered to write, never the program's own folder.
         c.file = QDir::fromNativeSeparators(m_file->text().trimmed());
+        if (!c.file.isEmpty() && QFileInfo(c.file).isRelative())
+            c.file = QDir(m_folder).filePath(c.file);
+    }
     c.paper = QPageLayout(m_paperBox->currentData().value<QPageSize>(), m_paper.orientation(), QMarginsF());
     if (m_range->isChecked()) {
         c.from = std::min(m_from->value(), m_to->value());

@@ -46,7 +46,7 @@ private:
 
     std::vector<PrinterChoice> m_printers;
     QPageLayout m_paper;
-    QString m_title;
+    QString m_folder;   ///< where a file named without a folder goes
     QComboBox* m_printer;
     QComboBox* m_paperBox;
     QLineEdit* m_file;
