@@ -1084,6 +1084,7 @@ void expectTwoCellsRefused(QLineEdit* editor, const QString& pasted, const QStri
         testsupport::give(editor, road, pasted);
         EXPECT_EQ(editor->text(), held);
         EXPECT_EQ(ui::takeLastRefusal(), oneValue);
+        EXPECT_EQ(testsupport::toldBeside(), oneValue) << "said beside the cell";
     }
 }
 

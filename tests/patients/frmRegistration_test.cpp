@@ -1084,7 +1084,9 @@ TEST_F(RegistrationTest, APasteNeitherEmptiesASavedDateNorIsCutWithoutAWord) {
             ui::takeLastRefusal();
             testsupport::give(c.box, road, QLatin1String(c.text));
             EXPECT_EQ(c.box->displayText(), shown);
-            EXPECT_TRUE(ui::takeLastRefusal().endsWith(QStringLiteral(" must be a date written mm/dd/yyyy, such as 12/31/2027.")));
+            const QString refusal = ui::takeLastRefusal();
+            EXPECT_TRUE(refusal.endsWith(QStringLiteral(" must be a date written mm/dd/yyyy, such as 12/31/2027.")));
+            EXPECT_EQ(testsupport::toldBeside(), refusal) << "said beside the box";
         }
     }
     EXPECT_EQ(w.txtBirthDate->Text(), birthShown);

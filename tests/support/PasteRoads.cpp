@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -85,7 +86,24 @@ void pasteFromMenu(QWidget* box) {
 
 } // namespace
 
+namespace {
+
+// The tip that shows words beside a box.
+QLabel* tip() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("qtooltip_label")) return qobject_cast<QLabel*>(w);
+    return nullptr;
+}
+
+} // namespace
+
+QString toldBeside() {
+    QLabel* label = tip();
+    return label && label->isVisible() ? label->text() : QString();
+}
+
 void give(QWidget* box, Road road, const QString& text) {
+    if (QLabel* label = tip()) label->hide();
     QClipboard* clipboard = QApplication::clipboard();
     switch (road) {
     case Road::Typed: QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : box, text); break;

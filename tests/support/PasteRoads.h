@@ -28,7 +28,11 @@ QString roadName(Road road);
 std::vector<Road> pasteRoads(QWidget* box = nullptr);
 
 /// Gives `box` (which has the focus; a grid's editor, a picker or a line box)
-/// the text by the road; the event loop has run once it is back.
+/// the text by the road; the event loop has run once it is back. Words shown
+/// beside a box before are taken down first.
 void give(QWidget* box, Road road, const QString& text);
+
+/// The words shown beside a box now (a refusal's tip); empty when none show.
+QString toldBeside();
 
 } // namespace testsupport

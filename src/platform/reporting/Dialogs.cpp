@@ -1,20 +1,15 @@
 #include "Dialogs.h"
 
 #include "PagedReport.h"
+#include "PrintDialog.h"
 #include "PrintSystem.h"
 #include "ReportError.h"
 #include "platform/db/PrivateFile.h"
 #include "platform/ui/MsgBox.h"
 
-#include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPrintDialog>
-#include <QPrintEngine>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
@@ -161,86 +156,29 @@ QString PrintDialogScript::nextFile()
 
 namespace {
 
-// The print system's options of a job as Qt's own printer gives them: the paper,
-// the copies, the sides, the orientation, and what was chosen in the dialog's
-// Properties (Qt keeps those under this key of its print engine, name and value
-// in turn).
-constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-
-std::vector<std::pair<QByteArray, QByteArray>> jobOptions(QPrinter& chosen)
+// The print system's options of a job: the paper, the copies, the sides and the orientation.
+std::vector<std::pair<QByteArray, QByteArray>> jobOptions(const PrintChoice& chosen)
 {
     std::vector<std::pair<QByteArray, QByteArray>> options;
-    const QPageLayout layout = chosen.pageLayout();
-    options.emplace_back("media", layout.pageSize().key().toUtf8());
-    const int copies = chosen.copyCount();
-    if (copies > 1) {
-        options.emplace_back("copies", QByteArray::number(copies));
-        if (chosen.collateCopies())
+    options.emplace_back("media", chosen.paper.pageSize().key().toUtf8());
+    if (chosen.copies > 1) {
+        options.emplace_back("copies", QByteArray::number(chosen.copies));
+        if (chosen.collate)
             options.emplace_back("Collate", "True");
     }
-    switch (chosen.duplex()) {
-    case QPrinter::DuplexNone:
-        options.emplace_back("sides", "one-sided");
-        break;
-    case QPrinter::DuplexAuto:
-        options.emplace_back("sides", layout.orientation() == QPageLayout::Portrait ? "two-sided-long-edge"
-                                                                                    : "two-sided-short-edge");
-        break;
-    case QPrinter::DuplexLongSide:
-        options.emplace_back("sides", "two-sided-long-edge");
-        break;
-    case QPrinter::DuplexShortSide:
-        options.emplace_back("sides", "two-sided-short-edge");
-        break;
-    }
-    if (layout.orientation() == QPageLayout::Landscape)
+    const bool portrait = chosen.paper.orientation() == QPageLayout::Portrait;
+    options.emplace_back("sides", !chosen.twoSided ? "one-sided"
+                                  : portrait       ? "two-sided-long-edge"
+                                                   : "two-sided-short-edge");
+    if (!portrait)
         options.emplace_back("landscape", "");
-    if (QPrintEngine* engine = chosen.printEngine()) {
-        const QStringList chosenInDialog = engine->property(kCupsOptions).toStringList();
-        for (qsizetype i = 0; i + 1 < chosenInDialog.size(); i += 2)
-            options.emplace_back(chosenInDialog[i].toUtf8(), chosenInDialog[i + 1].toUtf8());
-    }
     return options;
 }
 
-// Qt's print dialog puts the printer's default paper in its Properties, whatever paper
-// the printer was given, and takes it from there when the nurse prints, Properties
-// opened or not. While this lives, Properties shows the report's paper as it first
-// opens for a printer, and notes a paper the nurse chooses there; one she never chose
-// is not taken from the dialog.
-class ReportPaperInProperties : public QObject {
-public:
-    explicit ReportPaperInProperties(const QPageSize& paper) : m_paper(paper) { qApp->installEventFilter(this); }
-    ~ReportPaperInProperties() override { qApp->removeEventFilter(this); }
-    bool nurseChose() const { return m_chosen; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Show || !watched->inherits("QPrintPropertiesDialog") || m_seen.contains(watched))
-            return false;
-        m_seen << watched;
-        if (auto* sizes = watched->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))) {
-            for (int i = 0; i < sizes->count(); ++i)
-                if (sizes->itemData(i).value<QPageSize>().isEquivalentTo(m_paper)) {
-                    sizes->setCurrentIndex(i);
-                    break;
-                }
-            connect(sizes, &QComboBox::activated, this, [this] { m_chosen = true; });
-        }
-        return false;
-    }
-
-private:
-    QPageSize m_paper;
-    QList<const QObject*> m_seen;
-    bool m_chosen = false;
-};
-
-// Draws the pages `chosen` asks for on its paper into a PDF file and hands that to the
-// print system for `state`'s printer, whose answer is checked. A printer that holds its
+// Draws the pages chosen on their paper into a PDF file and hands that to the print
+// system for `state`'s printer, whose answer is checked. A printer that holds its
 // jobs is said to.
-void sendToPrinter(const PagedReport& report, QPrinter& chosen, const PrinterState& state)
+void sendToPrinter(const PagedReport& report, const PrintChoice& chosen, const PrinterState& state)
 {
     const QTemporaryDir folder;
     if (!folder.isValid())
@@ -250,17 +188,7 @@ void sendToPrinter(const PagedReport& report, QPrinter& chosen, const PrinterSta
     job.printer = state.printer;
     job.pdfFile = folder.filePath(QStringLiteral("pages.pdf"));
     job.title = report.title();
-    {
-        QPrinter pages(QPrinter::HighResolution);
-        pages.setOutputFormat(QPrinter::PdfFormat);
-        pages.setOutputFileName(job.pdfFile);
-        pages.setPageLayout(chosen.pageLayout());
-        pages.setDocName(report.title());
-        pages.setPrintRange(chosen.printRange());
-        if (chosen.printRange() != QPrinter::AllPages)
-            pages.setFromTo(chosen.fromPage(), chosen.toPage());
-        report.print(pages);
-    }
+    report.printToPdf(job.pdfFile, chosen.paper, chosen.from, chosen.to);
     job.options = jobOptions(chosen);
     if (const QString refused = submitToPrintSystem(job); !refused.isEmpty())
         throw ReportError(refused);
@@ -281,81 +209,61 @@ PrinterState readyPrinter(const QString& printer)
     return state;
 }
 
+// A print a script answers: every page into its next file, as a paper printed to a file is.
+bool printScripted(const PagedReport& report, PrintDialogScript& script)
+{
+    const QString file = script.nextFile();
+    if (file.isEmpty())
+        return false;
+    report.printToPdf(file, report.pageLayout());
+    script.printedInto(file);
+    return true;
+}
+
 } // namespace
 
 void printDirect(const PagedReport& report)
 {
     if (g_printScript) {
         ++g_printScript->m_direct;
-        const QString file = g_printScript->nextFile();
-        if (file.isEmpty())
-            return;
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPageLayout(report.pageLayout());
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
-        report.print(printer);
-        g_printScript->m_printed << file;
+        printScripted(report, *g_printScript);
         return;
     }
     // Asked of the print system away from the window, so that one that does not answer
-    // holds the nurse a few seconds at most: Qt's own printer would ask on this thread.
-    const PrinterState state = readyPrinter({});
-    QPrinter pages(QPrinter::HighResolution);
-    pages.setOutputFormat(QPrinter::PdfFormat);
-    pages.setPageLayout(report.pageLayout());
-    sendToPrinter(report, pages, state);
+    // holds the nurse a few seconds at most; the pages are drawn without it.
+    PrintChoice chosen;
+    chosen.paper = report.pageLayout();
+    sendToPrinter(report, chosen, readyPrinter({}));
 }
 
 bool printWithDialog(const PagedReport& report, QWidget* parent)
 {
     if (g_printScript) {
         ++g_printScript->m_asked;
-        const QString file = g_printScript->nextFile();
-        if (file.isEmpty())
-            return false;
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPageLayout(report.pageLayout());
-        printer.setDocName(report.title());
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
-        report.print(printer);
-        g_printScript->m_printed << file;
-        return true;
+        return printScripted(report, *g_printScript);
     }
-    // The print system answers before Qt's dialog asks it for its printers on this thread.
-    const PrinterState before = askPrintSystem();
-    if (before.kind == PrinterState::NotAnswering || before.kind == PrinterState::Unreachable
-        || before.kind == PrinterState::GivenUp)
-        throw ReportError(before.refusal());
-    QPrinter printer(QPrinter::HighResolution);
-    // Size and orientation each: a printer refuses a whole layout whose margins are
-    // narrower than its own, and the report draws its own margins.
-    printer.setPageSize(report.pageLayout().pageSize());
-    printer.setPageOrientation(report.pageLayout().orientation());
-    printer.setDocName(report.title());
-    QPrintDialog dialog(&printer, parent);
-    dialog.setMinMax(1, report.pageCount());
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    ReportPaperInProperties paper(report.pageLayout().pageSize());
+    // The printers are asked for before the dialog shows, away from the window; the
+    // dialog itself asks the print system nothing.
+    const PrinterList printers = askPrinters();
+    if (const QString refused = printers.state.refusal(); !refused.isEmpty())
+        throw ReportError(refused);
+    PrintDialog dialog(printers, report.pageLayout(), report.pageCount(), report.title(), parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    if (!paper.nurseChose())
-        printer.setPageSize(report.pageLayout().pageSize());
-    if (printer.outputFormat() == QPrinter::PdfFormat) {
+    const PrintChoice chosen = dialog.choice();
+    if (chosen.printer.isEmpty()) {
         // A file the nurse chose to print into, or the only choice the dialog had.
-        if (before.printers == 0
+        if (printers.printers.empty()
             && ui::MsgBox(QStringLiteral("No printer is set up on this workstation, so the report is not printed: it "
                                          "is written to the file \"%1\" instead.")
-                              .arg(QDir::toNativeSeparators(printer.outputFileName())),
+                              .arg(QDir::toNativeSeparators(chosen.file)),
                           ui::OkCancel | ui::IconInformation) != ui::AnswerOk)
             return false;
-        report.print(printer);
+        report.printToPdf(chosen.file, chosen.paper, chosen.from, chosen.to);
         return true;
     }
     // The printer chosen may have stopped taking jobs, or gone, while the dialog was open.
-    sendToPrinter(report, printer, readyPrinter(printer.printerName()));
+    sendToPrinter(report, chosen, readyPrinter(chosen.printer));
     return true;
 }
 

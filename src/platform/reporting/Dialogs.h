@@ -78,12 +78,14 @@ private:
     QString m_lastFolder;   ///< the program's last export folder before the script, given back after it
 };
 
-/// Prints a laid-out report through Qt's print dialog (the system's printers,
-/// CUPS on Linux), which opens on the report's paper; other paper chosen there takes
-/// each page whole, scaled to fit. The print system is asked first, and the printer
-/// chosen before the job goes to it (see askPrintSystem). False when the user
-/// cancelled. Throws ReportError, in words naming the printer, when the print system
-/// does not answer or the printer cannot take the job: nothing is printed then.
+/// Prints a laid-out report through the program's print dialog (PrintDialog), which
+/// opens on the report's paper; other paper chosen there takes each page whole, scaled
+/// to fit. The print system is asked for its printers before the dialog shows, and
+/// about the printer chosen before the job goes to it, each away from the window and
+/// within a limit (see askPrintSystem). A PDF file chosen is written as an export is.
+/// False when the user cancelled. Throws ReportError, in words naming the printer,
+/// when the print system does not answer or refuses, or the printer cannot take the
+/// job, or the file cannot be written: nothing is printed then.
 bool printWithDialog(const PagedReport& report, QWidget* parent);
 
 /// Prints a laid-out report on the workstation's default printer, on the report's
@@ -110,10 +112,14 @@ public:
     /// The files printed into.
     const QStringList& printed() const { return m_printed; }
 
+    /// The next file of the list (empty: cancel).
+    QString nextFile();
+    /// Notes a file printed into.
+    void printedInto(const QString& file) { m_printed << file; }
+
 private:
     friend bool printWithDialog(const PagedReport&, QWidget*);
     friend void printDirect(const PagedReport&);
-    QString nextFile();
     std::deque<QString> m_answers;
     int m_asked = 0;
     int m_direct = 0;

@@ -1011,33 +1011,56 @@ void PagedReport::writePdf(const QString& fileName) const
 void PagedReport::print(QPrinter& printer) const
 {
     // The paper is what the print dialog left: the report's own, unless the nurse or
-    // the printer chose another. Each page is drawn on it whole, scaled to fit and
-    // centred: never cut at the paper's edge, never small in its corner.
+    // the printer chose another.
     printer.setFullPage(true);
     if (!m_input.title.isEmpty() && printer.docName().isEmpty())
         printer.setDocName(m_input.title);
-    const int pages = pageCount();
-    int from = 1, to = pages;
+    int from = 1, to = 0;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        from = std::max(1, printer.fromPage());
-        to = std::min(pages, printer.toPage() > 0 ? printer.toPage() : pages);
+        from = printer.fromPage();
+        to = printer.toPage();
     } else if (printer.printRange() == QPrinter::CurrentPage) {
-        from = to = std::clamp(printer.fromPage(), 1, pages);
+        from = to = std::clamp(printer.fromPage(), 1, pageCount());
     }
+    const QString cannot = QStringLiteral("The printer \"%1\" cannot be used.").arg(printer.printerName());
+    drawPages(printer, from, to, cannot);
+}
+
+void PagedReport::printToPdf(const QString& fileName, const QPageLayout& paper, int from, int to) const
+{
+    ExportFile file(fileName);
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(kDpi);
+        writer.setPageLayout(QPageLayout(paper.pageSize(), paper.orientation(), QMarginsF()));
+        writer.setTitle(m_input.title);
+        writer.setCreator(QStringLiteral("Hemodialysis"));
+        drawPages(writer, from, to, QStringLiteral("The file \"%1\" cannot be written.").arg(fileName));
+    }
+    file.commit();
+}
+
+void PagedReport::drawPages(QPagedPaintDevice& device, int from, int to, const QString& cannot) const
+{
+    // Each page is drawn on the device's paper whole, scaled to fit and centred: never
+    // cut at the paper's edge, never small in its corner.
+    const int pages = pageCount();
+    from = std::max(1, from);
+    to = to > 0 ? std::min(pages, to) : pages;
     if (from > to)
         throw ReportError(QStringLiteral("The report has no page %1.").arg(from));
     QPainter painter;
-    if (!painter.begin(&printer))
-        throw ReportError(QStringLiteral("The printer \"%1\" cannot be used.").arg(printer.printerName()));
-    const QSizeF paper = printer.paperRect(QPrinter::DevicePixel).size();
-    const QSizeF drawn(m_page.width() * printer.logicalDpiX() / kDpi, m_page.height() * printer.logicalDpiY() / kDpi);
+    if (!painter.begin(&device))
+        throw ReportError(cannot);
+    const QSizeF paper(device.width(), device.height());
+    const QSizeF drawn(m_page.width() * device.logicalDpiX() / kDpi, m_page.height() * device.logicalDpiY() / kDpi);
     qreal scale = std::min(paper.width() / drawn.width(), paper.height() / drawn.height());
     if (std::abs(scale - 1.0) < 0.002)   // the report's own paper, to the rounding of its size
         scale = 1.0;
     const QPointF corner((paper.width() - drawn.width() * scale) / 2, (paper.height() - drawn.height() * scale) / 2);
     for (int p = from; p <= to; ++p) {
         if (p > from)
-            printer.newPage();
+            device.newPage();
         painter.save();
         painter.translate(corner);
         painter.scale(scale, scale);
@@ -1045,7 +1068,7 @@ void PagedReport::print(QPrinter& printer) const
         painter.restore();
     }
     if (!painter.end())
-        throw ReportError(QStringLiteral("The printer \"%1\" cannot be used.").arg(printer.printerName()));
+        throw ReportError(cannot);
 }
 
 } // namespace reporting

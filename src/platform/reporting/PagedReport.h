@@ -15,6 +15,7 @@
 #include <vector>
 
 class QIODevice;
+class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
 class QTextDocument;
@@ -119,9 +120,13 @@ public:
     // Output; each throws ReportError with a message for the user.
     void writePdf(const QString& fileName) const;
     void print(QPrinter& printer) const;
+    /// Pages `from` to `to` (from 1; `to` 0: the last) on `paper`, each whole, scaled to
+    /// fit and centred, written into a PDF file as an export is (beside it, put in place whole).
+    void printToPdf(const QString& fileName, const QPageLayout& paper, int from = 1, int to = 0) const;
     void writeRichText(const QString& fileName) const;
 
 private:
+    void drawPages(QPagedPaintDevice& device, int from, int to, const QString& cannot) const;
     QFont reportFont() const;
     std::unique_ptr<QTextDocument> document(const QString& html, const QSizeF& pageSize, qreal topMargin = 0,
                                             bool fitColumns = true) const;

@@ -4,6 +4,8 @@
 
 #include <cups/cups.h>
 
+#include <QElapsedTimer>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -64,11 +66,14 @@ std::optional<Result> runAway(std::function<Result()> work)
 }
 
 // The print system's answers, asked on the asking thread's own connection: every
-// wait on it ends within the limit.
+// wait on it ends within the limit, and a print system that asks for a password is
+// told there is none (its client would ask for one on the terminal).
 struct Connection {
     http_t* http = nullptr;
     Connection()
     {
+        cupsSetPasswordCB2([](const char*, http_t*, const char*, const char*, void*) -> const char* { return nullptr; },
+                           nullptr);
         http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kLimitMs, nullptr);
         if (http)
             httpSetTimeout(http, kLimitMs / 1000.0, [](http_t*, void*) { return 0; }, nullptr);
@@ -93,48 +98,137 @@ QByteArray queueOf(const QString& printer)
     return printer.section(QLatin1Char('/'), 0, 0).toUtf8();
 }
 
-int countPrinters(http_t* http)
+// What the print system said of the last question that failed, taken into `state`: a
+// refusal by what it was, in its own words where it gave some; no answer at all only
+// where none came (within the limit, or before the connection failed).
+void readFailure(PrinterState& state, bool answered, const QElapsedTimer& asked)
 {
+    const ipp_status_t status = cupsLastError();
+    QString words = QString::fromUtf8(cupsLastErrorString()).trimmed();
+    if (words == QLatin1String(ippErrorString(status)))
+        words.clear();   // the status's code name, not words
+    while (words.endsWith(QLatin1Char('.')))
+        words.chop(1);
+    state.reason.clear();
+    switch (status) {
+    case IPP_STATUS_ERROR_NOT_FOUND:
+        state.kind = PrinterState::Gone;
+        return;
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+        state.kind = PrinterState::NotAccepting;
+        return;
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+    case IPP_STATUS_ERROR_CUPS_ACCOUNT_INFO_NEEDED:
+    case IPP_STATUS_ERROR_CUPS_ACCOUNT_CLOSED:
+    case IPP_STATUS_ERROR_CUPS_ACCOUNT_LIMIT_REACHED:
+    case IPP_STATUS_ERROR_CUPS_ACCOUNT_AUTHORIZATION_FAILED:
+        state.kind = PrinterState::NotAuthorised;
+        state.reason = words;
+        return;
+    case IPP_STATUS_ERROR_INTERNAL:
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+        // The client's own words for a connection that failed or timed out.
+        if (!answered) {
+            state.kind = asked.elapsed() >= kLimitMs - 250 ? PrinterState::NotAnswering : PrinterState::Unreachable;
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    state.kind = PrinterState::Refused;
+    state.reason = words.isEmpty() ? QString::fromLatin1(ippErrorString(status)) : words;
+}
+
+QString textOf(ipp_attribute_t* attribute, int i = 0)
+{
+    return QString::fromUtf8(ippGetString(attribute, i, nullptr)).trimmed();
+}
+
+// The printers and the default, asked on this thread's own connection.
+PrinterList listNow()
+{
+    PrinterList list;
+    list.state.kind = PrinterState::Ready;
+    Connection connection;
+    if (!connection.http) {
+        list.state.kind = PrinterState::Unreachable;
+        return list;
+    }
+    QElapsedTimer asked;
+    asked.start();
     ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
-    ipp_t* response = cupsDoRequest(http, request, "/");
-    if (!response)
-        return cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND ? 0 : -1;
-    int count = 0;
-    for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response))
-        if (ippGetName(a) && qstrcmp(ippGetName(a), "printer-name") == 0)
-            ++count;
-    const bool ok = !failed(ippGetStatusCode(response)) || ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND;
+    static const char* const kAsked[] = {"printer-name", "printer-info", "media-supported", "sides-supported"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(kAsked)),
+                  nullptr, kAsked);
+    ipp_t* response = cupsDoRequest(connection.http, request, "/");
+    const ipp_status_t status = response ? ippGetStatusCode(response) : cupsLastError();
+    if (failed(status) && status != IPP_STATUS_ERROR_NOT_FOUND) {   // (not found: it has none)
+        readFailure(list.state, response != nullptr, asked);
+        ippDelete(response);
+        return list;
+    }
+    PrinterChoice printer;
+    auto keep = [&] {
+        if (!printer.name.isEmpty())
+            list.printers.push_back(printer);
+        printer = {};
+    };
+    for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+        const char* name = ippGetName(a);
+        if (!name) {
+            keep();
+            continue;
+        }
+        if (qstrcmp(name, "printer-name") == 0)
+            printer.name = textOf(a);
+        else if (qstrcmp(name, "printer-info") == 0)
+            printer.description = textOf(a);
+        else if (qstrcmp(name, "media-supported") == 0)
+            for (int i = 0; i < ippGetCount(a); ++i)
+                printer.media << textOf(a, i);
+        else if (qstrcmp(name, "sides-supported") == 0)
+            for (int i = 0; i < ippGetCount(a); ++i)
+                printer.twoSided = printer.twoSided || textOf(a, i).startsWith(QLatin1String("two-sided"));
+    }
+    keep();
     ippDelete(response);
-    return ok ? count : -1;
+    list.state.printers = int(list.printers.size());
+    asked.restart();
+    if (const char* name = cupsGetDefault2(connection.http))
+        list.state.printer = QString::fromUtf8(name);
+    else if (failed(cupsLastError()) && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
+        readFailure(list.state, false, asked);
+    return list;
 }
 
 PrinterState askNow(const QString& printer)
 {
-    PrinterState state;
+    // The printers first: whether the print system answers, and how many it has.
+    const PrinterList list = listNow();
+    PrinterState state = list.state;
     state.printer = printer;
+    if (!state.refusal().isEmpty())
+        return state;
+    QByteArray queue = queueOf(printer);
+    if (queue.isEmpty()) {
+        if (list.state.printer.isEmpty()) {
+            state.kind = PrinterState::NoDefault;
+            return state;
+        }
+        queue = list.state.printer.toUtf8();
+        state.printer = list.state.printer;
+    }
     Connection connection;
     if (!connection.http) {
         state.kind = PrinterState::Unreachable;
         return state;
     }
-    state.printers = countPrinters(connection.http);
-    if (state.printers < 0) {
-        state.printers = 0;
-        return state;
-    }
-    QByteArray queue = queueOf(printer);
-    if (queue.isEmpty()) {
-        const char* name = cupsGetDefault2(connection.http);
-        if (!name) {
-            const ipp_status_t status = cupsLastError();
-            state.kind = failed(status) && status != IPP_STATUS_ERROR_NOT_FOUND ? PrinterState::NotAnswering
-                                                                                : PrinterState::NoDefault;
-            return state;
-        }
-        queue = name;
-        state.printer = QString::fromUtf8(name);
-    }
+    QElapsedTimer asked;
+    asked.start();
     char uri[HTTP_MAX_URI];
     httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
                      queue.constData());
@@ -145,13 +239,13 @@ PrinterState askNow(const QString& printer)
                   nullptr, kAsked);
     ipp_t* response = cupsDoRequest(connection.http, request, "/");
     const ipp_status_t status = response ? ippGetStatusCode(response) : cupsLastError();
-    if (status == IPP_STATUS_ERROR_NOT_FOUND) {
-        state.kind = PrinterState::Gone;
-    } else if (!failed(status) && response) {
+    if (failed(status) || !response) {
+        readFailure(state, response != nullptr, asked);
+    } else {
         ipp_attribute_t* accepting = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
         ipp_attribute_t* printerState = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
         if (ipp_attribute_t* message = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT))
-            state.reason = QString::fromUtf8(ippGetString(message, 0, nullptr)).trimmed();
+            state.reason = textOf(message);
         if (accepting && !ippGetBoolean(accepting, 0))
             state.kind = PrinterState::NotAccepting;
         else if (printerState && ippGetInteger(printerState, 0) == IPP_PSTATE_STOPPED)
@@ -194,6 +288,8 @@ QString submitNow(const PrintJob& job)
     int count = 0;
     for (const auto& [name, value] : job.options)
         count = cupsAddOption(name.constData(), value.constData(), count, &options);
+    QElapsedTimer asked;
+    asked.start();
     const int id = cupsPrintFile2(connection.http, queueOf(job.printer).constData(), job.pdfFile.toLocal8Bit().constData(),
                                   job.title.toUtf8().constData(), count, options);
     cupsFreeOptions(count, options);
@@ -201,23 +297,13 @@ QString submitNow(const PrintJob& job)
         return {};
     PrinterState refused;
     refused.printer = job.printer;
-    switch (cupsLastError()) {
-    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
-        refused.kind = PrinterState::NotAccepting;
-        return refused.refusal();
-    case IPP_STATUS_ERROR_NOT_FOUND:
-        refused.kind = PrinterState::Gone;
-        return refused.refusal();
-    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
-    case IPP_STATUS_ERROR_INTERNAL:
+    readFailure(refused, false, asked);
+    if (refused.kind == PrinterState::NotAnswering)
         return QStringLiteral("The report may not have been printed: the print system did not confirm the job for the "
                               "printer %1 within %2 seconds. Look at the printer's queue before printing again.")
             .arg(quoted(job.printer))
             .arg(kLimitMs / 1000);
-    default:
-        return QStringLiteral("The report was not printed: the print system refused the job for the printer %1 (%2).")
-            .arg(quoted(job.printer), QString::fromUtf8(cupsLastErrorString()));
-    }
+    return refused.refusal();
 }
 
 } // namespace
@@ -247,10 +333,28 @@ QString PrinterState::refusal() const
         return notAnswering(printer);
     case Unreachable:
         return unreachable();
+    case NotAuthorised:
+        return QStringLiteral("The report was not printed: the print system does not let this user print%1%2. Tell "
+                              "whoever looks after the printers.")
+            .arg(printer.isEmpty() ? QString() : QStringLiteral(" on the printer %1").arg(quoted(printer)),
+                 reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason));
+    case Refused:
+        return QStringLiteral("The report was not printed: the print system refused it%1: %2. Tell whoever looks after "
+                              "the printers.")
+            .arg(printer.isEmpty() ? QString() : QStringLiteral(" for the printer %1").arg(quoted(printer)), reason);
     case GivenUp:
         break;
     }
     return QStringLiteral("The report was not printed: you stopped waiting for the print system.");
+}
+
+PrinterList askPrinters()
+{
+    if (std::optional<PrinterList> list = runAway<PrinterList>([] { return listNow(); }))
+        return *list;
+    PrinterList stopped;
+    stopped.state.kind = PrinterState::GivenUp;
+    return stopped;
 }
 
 PrinterState askPrintSystem(const QString& printer)

@@ -21,10 +21,12 @@ struct PrinterState {
         NotAnswering,   ///< the print system took the question and did not answer in time
         Unreachable,    ///< the print system is not running, or its computer cannot be reached
         GivenUp,        ///< the nurse stopped waiting for the answer
+        NotAuthorised,  ///< the print system answered that this user may not do it
+        Refused,        ///< the print system answered with another refusal (its words in reason)
     };
     Kind kind = NotAnswering;
     QString printer;    ///< the printer asked about (the default's name when it was asked for)
-    QString reason;     ///< the printer's own words on its state, when it gives any
+    QString reason;     ///< the printer's or the print system's own words, when it gives any
     int printers = 0;   ///< how many printers the print system has, when it answered
 
     /// Why a job cannot go to this printer, in words for the nurse, naming the printer:
@@ -36,6 +38,24 @@ struct PrinterState {
 /// takes jobs now. Blocks for at most a second, then shows the wait as the program's
 /// other waits are shown, with a way to stop it; returns within a few seconds.
 PrinterState askPrintSystem(const QString& printer = {});
+
+/// A printer the print system offers, as the print dialog shows it.
+struct PrinterChoice {
+    QString name;
+    QString description;    ///< its description, where it was given one
+    QStringList media;      ///< the paper it takes (IPP names: "iso_a4_210x297mm", "na_letter_8.5x11in")
+    bool twoSided = false;  ///< it prints on both sides of the paper
+};
+
+/// The printers of the print system and its default: asked as askPrintSystem asks,
+/// never on the window's thread without a limit. `state` says why not when they
+/// could not be had (its refusal() is then not empty); its printer is the default's
+/// name, empty when there is none.
+struct PrinterList {
+    PrinterState state;
+    std::vector<PrinterChoice> printers;
+};
+PrinterList askPrinters();
 
 /// One job for the print system: a PDF file, its title and the job's options
 /// (IPP names and values: "copies", "media", "sides").

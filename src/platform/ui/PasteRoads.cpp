@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QToolTip>
 
 #include "platform/ui/Handlers.h"
 
@@ -29,11 +30,79 @@ bool isPasteAction(const QAction* action) {
     return !words.isEmpty() && words == QCoreApplication::translate("QLineEdit", "&Paste").remove(u'&');
 }
 
+// What the menu's Paste gives the box, given once the menu has gone and the box's window
+// has its focus back: what the taker says of it (a refusal's words beside the box) would
+// otherwise be taken down unseen by the menu's closing, the focus coming back and the
+// pointer leaving the menu. For a moment after, words taken down by those are shown again,
+// until the nurse types or clicks.
+class AfterMenu : public QObject {
+public:
+    AfterMenu(QWidget* box, std::function<void()> pasted) : QObject(qApp), m_box(box), m_paste(std::move(pasted)) {
+        qApp->installEventFilter(this);
+        QTimer::singleShot(0, this, [this] { pasteOnceSettled(); });
+        // A platform that gives the focus back without a word, or to another window.
+        QTimer::singleShot(kSettleMs, this, [this] { give(); });
+        QTimer::singleShot(3 * kSettleMs, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            if (!m_pasted && watched->isWidgetType() && m_box && static_cast<QWidget*>(watched)->window() == m_box->window())
+                QTimer::singleShot(0, this, [this] { pasteOnceSettled(); });
+            [[fallthrough]];
+        case QEvent::FocusOut: case QEvent::WindowActivate: case QEvent::WindowDeactivate: case QEvent::Close:
+        case QEvent::Leave:
+            // (A tip taken down on leaving goes a moment later.)
+            if (!m_words.isEmpty())
+                QTimer::singleShot(event->type() == QEvent::Leave ? 350 : 0, this, [this] { showWords(); });
+            return false;
+        case QEvent::KeyPress: case QEvent::MouseButtonPress: case QEvent::Wheel:
+            if (m_pasted) m_words.clear();   // the nurse has gone on
+            return false;
+        default: return false;
+        }
+    }
+
+private:
+    static constexpr int kSettleMs = 500;
+
+    void pasteOnceSettled() {
+        QWidget* focus = QApplication::focusWidget();
+        if (!QApplication::activePopupWidget() && m_box && focus && focus->window() == m_box->window()) give();
+    }
+
+    void give() {
+        if (m_pasted) return;
+        m_pasted = true;
+        if (!m_box) return;
+        m_paste();
+        // The words it said beside the box now, or once a click has ended.
+        m_words = QToolTip::isVisible() ? QToolTip::text() : QString();
+        if (m_words.isEmpty()) QTimer::singleShot(0, this, [this] {
+            if (QToolTip::isVisible()) m_words = QToolTip::text();
+        });
+    }
+
+    void showWords() {
+        if (m_words.isEmpty() || !m_box || !m_box->isVisible() || (QToolTip::isVisible() && QToolTip::text() == m_words))
+            return;
+        QToolTip::showText(m_box->mapToGlobal(QPoint(0, m_box->height())), m_words, m_box);
+    }
+
+    QPointer<QWidget> m_box;
+    std::function<void()> m_paste;
+    bool m_pasted = false;
+    QString m_words;
+};
+
 // The context menu that a box builds as the right click arrives: its Paste is given to the taker instead. It lives until
 // the menu has been shown (at once, as the click is handled) and a moment more.
 class MenuPaste : public QObject {
 public:
-    MenuPaste(std::function<void(const QString&)> take) : QObject(qApp), m_take(std::move(take)) {
+    MenuPaste(QWidget* box, std::function<void(const QString&)> take)
+        : QObject(qApp), m_box(box), m_take(std::move(take)) {
         qApp->installEventFilter(this);
         QTimer::singleShot(0, this, [this] { deleteLater(); });
     }
@@ -46,13 +115,17 @@ protected:
         for (QAction* action : menu->actions()) {
             if (!isPasteAction(action)) continue;
             QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
-            QObject::connect(action, &QAction::triggered, menu, guarded([take = m_take] { take(clipboardText()); }));
+            QObject::connect(action, &QAction::triggered, menu, guarded([take = m_take, box = m_box] {
+                                 if (!box) return;
+                                 new AfterMenu(box, guarded([take, text = clipboardText()] { take(text); }));
+                             }));
         }
         qApp->removeEventFilter(this);
         return false;
     }
 
 private:
+    QPointer<QWidget> m_box;
     std::function<void(const QString&)> m_take;
 };
 
@@ -76,7 +149,7 @@ private:
             if (!readOnly()) m_take(clipboardText());
             return true;
         case QEvent::ContextMenu:
-            if (!readOnly()) new MenuPaste(m_take);
+            if (!readOnly()) new MenuPaste(widget, m_take);
             return false;
         case QEvent::MouseButtonRelease: {
             const auto* e = static_cast<QMouseEvent*>(event);

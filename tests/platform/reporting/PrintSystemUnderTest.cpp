@@ -126,7 +126,12 @@ QString PrintSystemUnderTest::start()
                   QStringLiteral("Listen %1\nLogLevel info\nWebInterface No\nBrowsing Off\nDefaultAuthType None\n"
                                  "PreserveJobFiles Yes\nMaxJobs 0\n"
                                  "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                 "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
+                                 "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
+                                 // A printer that lets no user of this computer have its state or print.
+                                 "<Policy closed>\n  <Limit Get-Printer-Attributes Create-Job Print-Job Send-Document "
+                                 "Validate-Job>\n    AuthType Basic\n    Require user no-one-at-all\n"
+                                 "    Order deny,allow\n  </Limit>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n"
+                                 "</Policy>\n")
                       .arg(socket))
         && writeFile(root + QStringLiteral("/cups-files.conf"),
                      QStringLiteral("FileDevice Yes\nServerRoot %1\nCacheDir %1/cache\nStateDir %1/state\n"
@@ -216,6 +221,11 @@ void PrintSystemUnderTest::removePrinter(const QString& name)
 void PrintSystemUnderTest::reject(const QString& name)
 {
     admin(QStringLiteral("cupsreject"), {name});
+}
+
+void PrintSystemUnderTest::closeToEveryone(const QString& name)
+{
+    admin(QStringLiteral("lpadmin"), {QStringLiteral("-p"), name, QStringLiteral("-o"), QStringLiteral("printer-op-policy=closed")});
 }
 
 void PrintSystemUnderTest::stop(const QString& name)

@@ -26,6 +26,8 @@ public:
     void removePrinter(const QString& name);
     void reject(const QString& name);   ///< takes no jobs
     void stop(const QString& name);     ///< holds its jobs
+    /// Lets no user of this computer have its state or print (the print system answers "forbidden").
+    void closeToEveryone(const QString& name);
     void noDefault();                   ///< no printer is the default
 
     /// The scheduler does not answer (its process stopped), or answers again.

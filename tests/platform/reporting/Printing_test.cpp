@@ -7,26 +7,31 @@
 
 #include "platform/reporting/Dialogs.h"
 #include "platform/reporting/PagedReport.h"
+#include "platform/reporting/PrintDialog.h"
 #include "platform/reporting/PrintSystem.h"
 #include "platform/reporting/ReportError.h"
 #include "platform/reporting/Template.h"
+#include "support/SmallDisk.h"
 #include "support/WidgetDriver.h"
 
 #include <QAbstractButton>
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <sys/mount.h>
 
 using namespace reporting;
 using reporttest::PrintSystemUnderTest;
@@ -35,7 +40,7 @@ namespace {
 
 // A list whose last column, amounts, stands against the right margin, as the
 // transaction reports' does: a page drawn unscaled on smaller paper loses it first.
-std::unique_ptr<PagedReport> wideList(const QString& title, const QPageSize& paper, bool landscape)
+std::unique_ptr<PagedReport> wideList(const QString& title, const QPageSize& paper, bool landscape, int lines = 12)
 {
     PagedReport::Input input;
     input.title = title;
@@ -43,7 +48,7 @@ std::unique_ptr<PagedReport> wideList(const QString& title, const QPageSize& pap
     input.landscape = landscape;
     input.marginsMm = {8, 8, 8, 8};
     QString rows;
-    for (int i = 1; i <= 12; ++i)
+    for (int i = 1; i <= lines; ++i)
         rows += QStringLiteral("<tr><td>Line%1</td><td>Hemodialysis session with the usual supplies</td>"
                                "<td align=\"right\">1,450.00</td></tr>")
                     .arg(i);
@@ -117,21 +122,24 @@ protected:
 // The print dialog answered as the nurse does who changes nothing: Print.
 void pressPrint(QWidget* window)
 {
-    testsupport::modalAs<QPrintDialog>(window)->accept();
+    testsupport::click(testsupport::find<QPushButton>(testsupport::modalAs<PrintDialog>(window), QStringLiteral("cmdPrint")));
 }
 
-// The paper the print dialog's Properties offer, looked at and left as it is (Cancel);
-// then Print.
-void pressPrintAfterProperties(QWidget* window, QString* offered)
+// The paper the print dialog offers first, looked at and left as it is; then Print.
+void pressPrintAfterPaper(QWidget* window, QString* offered)
 {
-    auto* dialog = testsupport::modalAs<QPrintDialog>(window);
-    testsupport::whenModal([offered](QWidget* properties) {
-        if (auto* sizes = properties->findChild<QComboBox*>(QStringLiteral("pageSizeCombo")))
-            *offered = sizes->currentText();
-        static_cast<QDialog*>(properties)->reject();
-    });
-    testsupport::click(testsupport::find<QPushButton>(dialog, QStringLiteral("properties")));
-    dialog->accept();
+    *offered = testsupport::find<QComboBox>(testsupport::modalAs<PrintDialog>(window), QStringLiteral("cboPaper"))->currentText();
+    pressPrint(window);
+}
+
+// The dialog's file chosen, named `file`; then Print.
+void printIntoFile(QWidget* window, const QString& file)
+{
+    auto* dialog = testsupport::modalAs<PrintDialog>(window);
+    auto* printers = testsupport::find<QComboBox>(dialog, QStringLiteral("cboPrinter"));
+    printers->setCurrentIndex(printers->findData(QString()));
+    testsupport::find<QLineEdit>(dialog, QStringLiteral("txtFile"))->setText(file);
+    pressPrint(window);
 }
 
 } // namespace
@@ -141,21 +149,20 @@ void pressPrintAfterProperties(QWidget* window, QString* offered)
 // report is on the page.
 TEST_F(PrintingTest, TheJobIsOnTheReportsPaperWhole)
 {
-    enum Road { Direct, Dialog, DialogAndProperties };
+    enum Road { Direct, Dialog, DialogAndPaper };
     struct Case {
         const char* what;
         QPageSize paper;
         bool landscape;
         Road road;
         QString job;       // the job's page, points
-        QString offered;   // the paper the dialog's Properties offer
+        QString offered;   // the paper the dialog offers first
     };
     const QPageSize slip(QSizeF(396, 612), QPageSize::Point);
     const Case cases[] = {
-        {"an A4 landscape list through the dialog", QPageSize(QPageSize::A4), true, DialogAndProperties, "842x595", "A4"},
+        {"an A4 landscape list through the dialog", QPageSize(QPageSize::A4), true, DialogAndPaper, "842x595", "A4"},
         {"an A4 portrait list through the dialog", QPageSize(QPageSize::A4), false, Dialog, "595x842", {}},
-        {"a slip of its own size through the dialog", slip, false, DialogAndProperties, "396x612", "Statement"},
-        {"a slip of its own size through the dialog, Properties unopened", slip, false, Dialog, "396x612", {}},
+        {"a slip of its own size through the dialog", slip, false, DialogAndPaper, "396x612", "Statement"},
         {"an A4 landscape list printed directly", QPageSize(QPageSize::A4), true, Direct, "842x595", {}},
         {"a slip of its own size printed directly", slip, false, Direct, "396x612", {}},
     };
@@ -171,7 +178,7 @@ TEST_F(PrintingTest, TheJobIsOnTheReportsPaperWhole)
             if (c.road == Dialog)
                 testsupport::whenModal(pressPrint);
             else
-                testsupport::whenModal([&](QWidget* window) { pressPrintAfterProperties(window, &offered); });
+                testsupport::whenModal([&](QWidget* window) { pressPrintAfterPaper(window, &offered); });
             refused = wordsOf([&] { EXPECT_TRUE(printWithDialog(*report, nullptr)); });
         }
         EXPECT_EQ(offered, c.offered);
@@ -185,6 +192,28 @@ TEST_F(PrintingTest, TheJobIsOnTheReportsPaperWhole)
         EXPECT_EQ(reporttest::wordsOutsideThePage(paper), QStringList());
         EXPECT_EQ(missingWords(ownWords(*report, dir), reporttest::pdfText(paper)), QStringList());
     }
+}
+
+// The pages chosen in the dialog are the pages the job holds.
+TEST_F(PrintingTest, ThePagesChosenInTheDialogAreThePagesPrinted)
+{
+    const auto report = wideList(QStringLiteral("Census"), QPageSize(QPageSize::A4), true, 120);
+    ASSERT_GE(report->pageCount(), 4);
+    const int before = int(system->documents().size());
+    testsupport::whenModal([](QWidget* window) {
+        auto* dialog = testsupport::modalAs<PrintDialog>(window);
+        testsupport::find<QSpinBox>(dialog, QStringLiteral("txtFrom"))->setValue(2);
+        testsupport::find<QSpinBox>(dialog, QStringLiteral("txtTo"))->setValue(3);
+        pressPrint(window);
+    });
+    EXPECT_EQ(wordsOf([&] { EXPECT_TRUE(printWithDialog(*report, nullptr)); }), QString());
+    system->waitForJobs();
+    const QString job = newDocument(before);
+    ASSERT_FALSE(job.isEmpty()) << "no job reached the print system";
+    const QString words = reporttest::pdfText(job).join(QLatin1Char(' '));
+    const QString of = QStringLiteral(" of %1").arg(report->pageCount());
+    EXPECT_TRUE(words.contains(QStringLiteral("Page 2") + of) && words.contains(QStringLiteral("Page 3") + of)) << words.toStdString();
+    EXPECT_FALSE(words.contains(QStringLiteral("Page 1") + of) || words.contains(QStringLiteral("Page 4") + of));
 }
 
 // Paper other than the report's, chosen in the dialog or left by the printer, takes
@@ -334,9 +363,6 @@ TEST_F(PrintingTest, TheWordsSayWhatIsSo)
     QString told;
     bool writtenBeforeTold = true;
     testsupport::whenModal([&](QWidget* window) {
-        auto* dialog = testsupport::modalAs<QPrintDialog>(window);
-        for (QLineEdit* name : dialog->findChildren<QLineEdit*>(QStringLiteral("filename")))
-            name->setText(file);
         testsupport::whenModal([&](QWidget* boxWindow) {
             auto* box = testsupport::modalAs<QMessageBox>(boxWindow);
             told = box->text();
@@ -345,7 +371,7 @@ TEST_F(PrintingTest, TheWordsSayWhatIsSo)
                 if (b->text().remove(QLatin1Char('&')) == QLatin1String("OK"))
                     testsupport::click(b);
         });
-        dialog->accept();
+        printIntoFile(window, file);
     });
     EXPECT_EQ(wordsOf([&] { EXPECT_TRUE(printWithDialog(*report, nullptr)); }), QString());
     EXPECT_EQ(told, QStringLiteral("No printer is set up on this workstation, so the report is not printed: it is "
@@ -353,4 +379,146 @@ TEST_F(PrintingTest, TheWordsSayWhatIsSo)
                         .arg(file));
     EXPECT_FALSE(writtenBeforeTold);
     EXPECT_EQ(points(reporttest::pdfPageSize(file)), "396x612");
+}
+
+// The print dialog asks the print system nothing: one that stops answering while it is
+// open holds the windows a second unseen once Print is pressed, then shows the wait with
+// Stop Waiting, and the print ends within its limit in words, nothing printed.
+TEST_F(PrintingTest, APrintSystemThatStopsWhileTheDialogIsOpenNeverHoldsTheWindows)
+{
+    const auto report = wideList(QStringLiteral("Census"), QPageSize(QPageSize::A4), true);
+    const int before = system->jobsTaken();
+    struct Resume {
+        PrintSystemUnderTest* system;
+        ~Resume() { system->resume(); }
+    } resume{system};
+    struct Case {
+        const char* what;
+        bool stopWaiting;
+        QString words;
+        qint64 within;   // ms from Print
+    };
+    const Case cases[] = {
+        {"left to the limit", false,
+         QStringLiteral("The report was not printed: the print system of this workstation did not answer about the "
+                        "printer \"Ward\" within %1 seconds. Try again in a moment; if it keeps happening, tell "
+                        "whoever looks after the printers.")
+             .arg(printSystemLimitMs() / 1000),
+         printSystemLimitMs() + 2000},
+        {"Stop Waiting pressed", true, QStringLiteral("The report was not printed: you stopped waiting for the print system."),
+         3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        system->resume();
+        QElapsedTimer clock;
+        qint64 shownAfter = -1;
+        QString waitTitle;
+        testsupport::whenModal([&](QWidget* window) {
+            system->pause();
+            testsupport::whenModal(
+                [&](QWidget* wait) {
+                    shownAfter = clock.elapsed();
+                    waitTitle = wait->windowTitle();
+                    if (c.stopWaiting)
+                        testsupport::click(testsupport::find<QPushButton>(wait, QStringLiteral("cmdStopWaiting")));
+                },
+                printSystemLimitMs() + 5000);
+            clock.start();
+            static_cast<QDialog*>(window)->accept();   // Print, the printer chosen
+        });
+        EXPECT_EQ(wordsOf([&] { printWithDialog(*report, nullptr); }), c.words);
+        EXPECT_LT(clock.elapsed(), c.within);
+        EXPECT_GE(shownAfter, 800) << "the wait shows after a second unseen";
+        EXPECT_LT(shownAfter, 2500) << "the wait shows after a second unseen";
+        EXPECT_EQ(waitTitle, "Waiting for an answer from the print system");
+    }
+    system->resume();
+    system->waitForJobs();
+    EXPECT_EQ(system->jobsTaken(), before);
+}
+
+// A paper printed to a file, with printers set up or none (after the program's own
+// question), is written as an export is: on a full drive or a read-only one it is told
+// in the exports' words, and an older file of that name is kept byte for byte.
+TEST_F(PrintingTest, APaperPrintedToAFileIsWholeOrTold)
+{
+    testsupport::SmallDisk disk(512);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small drive can be mounted here";
+    const auto report = wideList(QStringLiteral("Census"), QPageSize(QPageSize::A4), true);
+    const QString file = disk.filePath(QStringLiteral("Census.pdf"));
+    report->writePdf(file);
+    QFile older(file);
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    const QByteArray olderBytes = older.readAll();
+    older.close();
+    ASSERT_FALSE(olderBytes.isEmpty());
+    // Printed into the file; with no printer set up, the program's question answered OK.
+    auto printInto = [&](bool asked) {
+        testsupport::whenModal([&](QWidget* window) {
+            if (asked)
+                testsupport::whenModal([](QWidget* boxWindow) {
+                    auto* box = testsupport::modalAs<QMessageBox>(boxWindow);
+                    for (QAbstractButton* b : box->buttons())
+                        if (b->text().remove(QLatin1Char('&')) == QLatin1String("OK"))
+                            testsupport::click(b);
+                });
+            printIntoFile(window, file);
+        });
+        return wordsOf([&] { printWithDialog(*report, nullptr); });
+    };
+    auto bytesNow = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (const bool printers : {true, false}) {
+        SCOPED_TRACE(printers ? "a printer set up" : "no printer set up");
+        if (!printers)
+            system->removePrinter(QStringLiteral("Ward"));
+        disk.fill();
+        EXPECT_EQ(printInto(!printers), QStringLiteral("The file \"%1\" cannot be written: no room left on the drive.").arg(file));
+        EXPECT_EQ(bytesNow(), olderBytes);
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{QStringLiteral(".filler"), QStringLiteral("Census.pdf")}));
+        disk.empty();
+    }
+    ASSERT_EQ(::mount(nullptr, QFile::encodeName(disk.path()).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    EXPECT_EQ(printInto(true), QStringLiteral("The file \"%1\" cannot be written: the drive is read-only.").arg(file));
+    EXPECT_EQ(bytesNow(), olderBytes);
+}
+
+// A refusal of the print system is told by what it answered, at once, in its own words
+// where it gave some: never as its silence.
+TEST_F(PrintingTest, ThePrintSystemsRefusalsAreToldByWhatItAnswered)
+{
+    const auto report = wideList(QStringLiteral("Census"), QPageSize(QPageSize::A4), true);
+    const int before = system->jobsTaken();
+    system->addPrinter(QStringLiteral("Closed"), QStringLiteral("Letter"), false);
+    system->closeToEveryone(QStringLiteral("Closed"));
+    const QString notAllowed = QStringLiteral("The report was not printed: the print system does not let this user "
+                                              "print on the printer \"Closed\" (Forbidden). Tell whoever looks after "
+                                              "the printers.");
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(askPrintSystem(QStringLiteral("Closed")).refusal(), notAllowed);
+    testsupport::whenModal([](QWidget* window) {
+        auto* printers = testsupport::find<QComboBox>(testsupport::modalAs<PrintDialog>(window), QStringLiteral("cboPrinter"));
+        printers->setCurrentIndex(printers->findData(QStringLiteral("Closed")));
+        pressPrint(window);
+    });
+    EXPECT_EQ(wordsOf([&] { printWithDialog(*report, nullptr); }), notAllowed);
+    PrintJob job;
+    job.pdfFile = dir.filePath(QStringLiteral("own-Census.pdf"));
+    report->writePdf(job.pdfFile);
+    job.printer = QStringLiteral("Closed");
+    EXPECT_EQ(submitToPrintSystem(job), notAllowed);
+    // A job the print system refuses, in its words.
+    job.printer = QStringLiteral("Ward");
+    job.options = {{"copies", "100000"}};
+    EXPECT_EQ(submitToPrintSystem(job), "The report was not printed: the print system refused it for the printer "
+                                        "\"Ward\": Bad copies value 100000. Tell whoever looks after the printers.");
+    EXPECT_LT(clock.elapsed(), 3000) << "told at once, not after the limit";
+    EXPECT_EQ(system->jobsTaken(), before);
+    system->removePrinter(QStringLiteral("Closed"));
 }

@@ -152,6 +152,10 @@ TEST(PasteRoads, EveryRoadTakesATextByOneRuleAndSaysWhatItLeftOut) {
             EXPECT_TRUE(shown == c.shows) << "shows \"" << shown.left(60).toStdString() << "\" (" << shown.size()
                                           << " characters), not \"" << c.shows.left(60).toStdString() << "\"";
             EXPECT_EQ(ui::takeLastRefusal(), c.words);
+            // Said beside the box, by the menu's Paste as by the keys.
+            if (!c.words.isEmpty()) {
+                EXPECT_EQ(testsupport::toldBeside(), c.words);
+            }
         }
     }
     EXPECT_GE(testsupport::pasteRoads().size(), 4u);
