@@ -15,7 +15,10 @@ namespace testsupport {
 class TestDb {
 public:
     enum class Schema { Full, None };
-    explicit TestDb(Schema schema = Schema::Full);
+    /// On PostgreSQL a database in `encoding` ("LATIN1", "SQL_ASCII") when one is
+    /// named (its locale C), as older clusters make them; the server's own otherwise.
+    TestDb(Schema schema, const QString& encoding);
+    explicit TestDb(Schema schema = Schema::Full) : TestDb(schema, QString()) {}
     ~TestDb();
     TestDb(const TestDb&) = delete;
     TestDb& operator=(const TestDb&) = delete;
