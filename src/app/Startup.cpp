@@ -69,8 +69,10 @@ void prepareDatabase(db::Connection& c, bool isNew) {
         c.readDeclarationsWithNextRead();
         const hospitaldb::StartReading start = hospitaldb::readAtStart(c);
         // A ward's server that does not keep its text in UTF-8 is refused before anything is written there.
-        if (const QString told = hospitaldb::notUtf8Message(c.settings(), start.encoding); !told.isEmpty())
-            throw db::Error(told);
+        if (c.engine() == db::Engine::PostgreSQL) {
+            if (const QString told = hospitaldb::notUtf8Message(c.settings(), start.encoding); !told.isEmpty())
+                throw db::Error(told);
+        }
         if (start.version != hospitaldb::latestSchemaVersion()) {
             // Another workstation's upgrade under way is awaited in sight, however long it takes.
             std::unique_ptr<frmUpgradeWait> wait;
