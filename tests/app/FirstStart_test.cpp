@@ -623,14 +623,6 @@ TEST_F(FirstStartTest, AWorkstationLoadsNoDemoUnitIntoASharedServer) {
     EXPECT_EQ(pg.scalar("select count(*) from Password..tbPasswordMaster").toInt(), 0);
 }
 
-// What a server database holds of anyone's: its tables outside the server's own catalogues.
-int tablesIn(const db::Settings& s) {
-    return db::Connection::open(s)
-        ->scalar("select count(*) from information_schema.tables "
-                 "where table_schema not in ('pg_catalog', 'information_schema')")
-        .toInt();
-}
-
 // A workstation never makes nor upgrades a ward's schema on a server (the keeper's
 // admin tool does), nor works on a server database that does not keep its text in
 // UTF-8: its start says which admin command makes or upgrades the schema, or the
@@ -660,7 +652,7 @@ TEST_F(FirstStartTest, AWorkstationNeitherMakesNorUpgradesAServersSchema) {
         const db::Settings& s = pg.settings();
         if (c.schema == Schema::None && c.steps > 0) hospitaldb::upgradeSchema(pg.conn(), steps.mid(0, c.steps));
         if (c.steps > 0) pg.exec("insert into Patient_Data..tbHospitalInfo (Company) values ('The unit')");
-        const int tables = tablesIn(s);
+        const int tables = testsupport::tablesIn(s);
         const QString said = *c.encoding ? hospitaldb::notUtf8Message(s, QLatin1String(c.encoding))
                              : c.steps == 0
                                  ? QStringLiteral("The %1 has none of the program's tables yet, and a workstation does "
@@ -691,7 +683,7 @@ TEST_F(FirstStartTest, AWorkstationNeitherMakesNorUpgradesAServersSchema) {
                 EXPECT_TRUE(out.split(u'\n').contains(QStringLiteral("MESSAGE ") + said)) << out.toStdString();
             }
         }
-        EXPECT_EQ(tablesIn(s), tables);
+        EXPECT_EQ(testsupport::tablesIn(s), tables);
         if (c.steps > 0) {
             EXPECT_EQ(hospitaldb::schemaVersion(pg.conn()), c.steps);
         }

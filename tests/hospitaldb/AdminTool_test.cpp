@@ -692,18 +692,6 @@ TEST_F(AdminTool, AnUpgradeSaysWhoseLockItWaitsFor) {
         << r.err.toStdString();
 }
 
-namespace {
-
-// What a server database holds of anyone's: its tables outside the server's own catalogues.
-int tablesIn(const db::Settings& s) {
-    return db::Connection::open(s)
-        ->scalar("select count(*) from information_schema.tables "
-                 "where table_schema not in ('pg_catalog', 'information_schema')")
-        .toInt();
-}
-
-} // namespace
-
 // A ward's server database that does not keep its text in UTF-8 (an older cluster's
 // LATIN1 or SQL_ASCII, where a name's Ñ cannot be stored or found) is refused by
 // init, upgrade and demo before anything is written there, in words that name its
@@ -725,7 +713,7 @@ TEST_F(AdminTool, AServerDatabaseNotInUtf8IsRefusedBeforeAnythingIsWritten) {
         SCOPED_TRACE(QStringLiteral("%1 on %2").arg(c.command, c.encoding).toStdString());
         testsupport::TestDb ward(c.schema, c.encoding);
         const db::Settings& s = ward.settings();
-        const int tables = tablesIn(s);
+        const int tables = testsupport::tablesIn(s);
         const Result r = run(targetOf(s) << c.command);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.out, QString());
@@ -738,7 +726,7 @@ TEST_F(AdminTool, AServerDatabaseNotInUtf8IsRefusedBeforeAnythingIsWritten) {
                              .arg(s.database, s.host)
                              .arg(s.port)
                              .arg(QLatin1String(c.encoding), s.user));
-        EXPECT_EQ(tablesIn(s), tables);
+        EXPECT_EQ(testsupport::tablesIn(s), tables);
         if (c.schema == Schema::Full) {
             EXPECT_EQ(ward.scalar("select count(*) from Patient_Data..tbHospitalInfo").toInt(), 0);
         } else {

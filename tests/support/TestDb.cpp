@@ -172,6 +172,13 @@ db::Settings postgresSettings(const QString& database) {
     return s;
 }
 
+int tablesIn(const db::Settings& server) {
+    return db::Connection::open(server)
+        ->scalar("select count(*) from information_schema.tables "
+                 "where table_schema not in ('pg_catalog', 'information_schema')")
+        .toInt();
+}
+
 TestDb::TestDb(Schema schema, const QString& encoding) {
     const bool prepared = schema == Schema::Full && !buildKey().isEmpty() && encoding.isEmpty();
     if (onPostgres()) {

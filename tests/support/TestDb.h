@@ -48,5 +48,7 @@ private:
 
 /// Settings of a PostgreSQL test run (HEMO_TEST_PG) for the given database.
 db::Settings postgresSettings(const QString& database);
+/// How many tables a server database holds of anyone's (outside the server's own catalogues).
+int tablesIn(const db::Settings& server);
 
 } // namespace testsupport
