@@ -4,6 +4,7 @@
 #include "app/frmUpgradeWait.h"
 #include "hospitaldb/Schema.h"
 #include "hospitaldb/WardClock.h"
+#include "hospitaldb/WardServer.h"
 #include "platform/components/ComponentSettings.h"
 #include "platform/components/ServerWaitDialog.h"
 #include "platform/components/clsCurrentUser.h"
@@ -44,23 +45,34 @@ void offerDemoUnit(db::Connection& c) {
     hospitaldb::finishDemoUnit(c);
 }
 
+// A ward's server at another schema version than the program's, after any upgrade
+// under way there has ended (`now`): refused, naming the admin tool's command.
+void refuseOtherSchemaOnServer(db::Connection& c, int now) {
+    const int latest = hospitaldb::latestSchemaVersion();
+    if (now == latest)
+        return;
+    if (now > latest)
+        throw db::Error(hospitaldb::newerDatabaseMessage(now, latest));
+    if (now == 0)
+        throw db::Error(hospitaldb::noSchemaOnServerMessage(c.settings()));
+    throw db::Error(hospitaldb::olderSchemaOnServerMessage(c.settings(), now, latest));
+}
+
 } // namespace
 
 void prepareDatabase(db::Connection& c, bool isNew) {
     if (isNew) {
         hospitaldb::createDemoDatabase(c);
     } else {
-        // An older database is upgraded; a newer one is refused, by its version
-        // and this program's, before anything reads or writes it.
+        // An older database is upgraded (a ward's server by its keeper); a newer one is
+        // refused, by its version and this program's, before anything reads or writes it.
         // What the tables declare (the sign-in's boxes take their lengths from it) goes with the start's reads.
         c.readDeclarationsWithNextRead();
         const hospitaldb::StartReading start = hospitaldb::readAtStart(c);
-        // A ward's server whose clock keeps another zone than the workstation's is said, in words.
-        if (!start.timeZone.isEmpty()) {
-            const QString told = hospitaldb::clockMismatchMessage(
-                hospitaldb::machineTimeZone(), QDateTime::currentDateTime().offsetFromUtc(), start.timeZone,
-                start.utcOffset);
-            if (!told.isEmpty()) ui::MsgBox(told, ui::IconWarning, QStringLiteral("Sign In"));
+        // A ward's server that does not keep its text in UTF-8 is refused before anything is written there.
+        if (c.engine() == db::Engine::PostgreSQL) {
+            if (const QString told = hospitaldb::notUtf8Message(c.settings(), start.encoding); !told.isEmpty())
+                throw db::Error(told);
         }
         if (start.version != hospitaldb::latestSchemaVersion()) {
             // Another workstation's upgrade under way is awaited in sight, however long it takes.
@@ -75,7 +87,20 @@ void prepareDatabase(db::Connection& c, bool isNew) {
             progress.interval = std::chrono::seconds(1);
             progress.lockAwaited = [](const QString& text) { LUMORA_User::ServerWaitDialog::noteWait(text); };
             const auto noted = qScopeGuard([] { LUMORA_User::ServerWaitDialog::noteWait({}); });
-            hospitaldb::upgradeSchema(c, progress);
+            // A workstation's own database is made and upgraded by the program; a ward's
+            // server by its keeper's admin tool alone: the workstation waits for an upgrade
+            // under way there, and says which command makes or upgrades the schema.
+            if (c.engine() == db::Engine::PostgreSQL)
+                refuseOtherSchemaOnServer(c, hospitaldb::awaitUpgradeUnderWay(c, progress));
+            else
+                hospitaldb::upgradeSchema(c, progress);
+        }
+        // A ward's server whose clock keeps another zone than the workstation's is said, in words.
+        if (!start.timeZone.isEmpty()) {
+            const QString told = hospitaldb::clockMismatchMessage(
+                hospitaldb::machineTimeZone(), QDateTime::currentDateTime().offsetFromUtc(), start.timeZone,
+                start.utcOffset);
+            if (!told.isEmpty()) ui::MsgBox(told, ui::IconWarning, QStringLiteral("Sign In"));
         }
         // Without its hospital a workstation's own database that holds no unit at all
         // is offered the demo unit; one with employees cannot say whose unit it is, nor

@@ -11,6 +11,7 @@
 #include "IssueCredits.h"
 #include "StayAllowances.h"
 #include "UpgradeLockWatch.h"
+#include "WardServer.h"
 #include "demo/Demo.h"
 #include "platform/db/Connection.h"
 #include "procedures/Procedures.h"
@@ -22,16 +23,22 @@ namespace {
 constexpr auto kStepFolder = ":/hospitaldb/schema";
 constexpr auto kSchemaLock = "Hemodialysis..tbSchemaVersion";
 
-bool tableExists(db::Connection& c, const QString& database, const QString& table) {
+// Whether the table is there: its count of one.
+db::Statement tableCount(db::Connection& c, const QString& database, const QString& table) {
     const QString name = c.tableName(database, table);
     if (c.engine() == db::Engine::SQLite)
-        return c.scalar("select count(*) from sqlite_master where type = 'table' and lower(name) = lower(?)",
-                        {name}).toInt() > 0;
+        return {QStringLiteral("select count(*) from sqlite_master where type = 'table' and lower(name) = lower(?)"),
+                {name}};
     const QString schema = name.section('.', 0, 0);
     const QString bare = name.section('.', 1);
-    return c.scalar("select count(*) from information_schema.tables "
-                    "where lower(table_schema) = lower(?) and lower(table_name) = lower(?)",
-                    {schema, bare}).toInt() > 0;
+    return {QStringLiteral("select count(*) from information_schema.tables "
+                           "where lower(table_schema) = lower(?) and lower(table_name) = lower(?)"),
+            {schema, bare}};
+}
+
+bool tableExists(db::Connection& c, const QString& database, const QString& table) {
+    const db::Statement count = tableCount(c, database, table);
+    return c.scalar(count.sql, count.params).toInt() > 0;
 }
 
 // The one type word that differs between the engines: the auto-numbered key.
@@ -275,16 +282,32 @@ int schemaVersion(db::Connection& c) {
 }
 
 StartReading readAtStart(db::Connection& c) {
-    if (!tableExists(c, QStringLiteral("Hemodialysis"), QStringLiteral("tbSchemaVersion")))
-        return {};
+    const bool server = c.engine() == db::Engine::PostgreSQL;
+    const db::Statement versionTable =
+        tableCount(c, QStringLiteral("Hemodialysis"), QStringLiteral("tbSchemaVersion"));
+    StartReading start;
+    bool schema = false;
+    if (server) {
+        // The server's encoding goes with the first read: nothing more is read or
+        // written on a database that is not UTF-8.
+        const QList<db::Recordset> first =
+            c.queryAll({{QStringLiteral("select current_setting('server_encoding')"), {}}, versionTable});
+        start.encoding = first[0].value(0, 0).toString();
+        if (!notUtf8Message(c.settings(), start.encoding).isEmpty()) return start;
+        schema = first[1].value(0, 0).toInt() > 0;
+    } else {
+        schema = c.scalar(versionTable.sql, versionTable.params).toInt() > 0;
+    }
+    if (!schema)
+        return start;
     QList<db::Statement> reads{{QStringLiteral("select coalesce(max(Version), 0) from Hemodialysis..tbSchemaVersion"), {}},
                                {QStringLiteral("select count(*) from Patient_Data..tbHospitalInfo"), {}}};
-    const bool server = c.engine() == db::Engine::PostgreSQL;
     if (server)
         reads.append({QStringLiteral("select current_setting('TimeZone'), "
                                      "cast(extract(timezone from current_timestamp) as integer)"), {}});
     const QList<db::Recordset> read = c.queryAll(reads);
-    StartReading start{read[0].value(0, 0).toInt(), read[1].value(0, 0).toInt() > 0, {}, 0};
+    start.version = read[0].value(0, 0).toInt();
+    start.hasHospital = read[1].value(0, 0).toInt() > 0;
     if (server) {
         start.timeZone = read[2].value(0, 0).toString();
         start.utcOffset = read[2].value(0, 1).toInt();
@@ -354,9 +377,7 @@ int upgradeSchema(db::Connection& c, const QList<SchemaStep>& steps, const Upgra
         watch.reset();
     const int latest = int(steps.size());
     if (have > latest)
-        throw db::Error(QStringLiteral("The database has schema version %1, but this program knows only up to "
-                                       "version %2. Use a newer version of the program with this database.")
-                            .arg(have).arg(latest));
+        throw db::Error(newerDatabaseMessage(have, latest));
     if (have < latest) {
         UpgradeReport report(turn, progress, latest);
         applySteps(c, steps, have, report);
@@ -389,6 +410,20 @@ void createSchema(db::Connection& c) {
 
 int upgradeSchema(db::Connection& c, const UpgradeProgress& progress) {
     return upgradeSchema(c, embeddedSchemaSteps(), progress);
+}
+
+QString newerDatabaseMessage(int have, int latest) {
+    return QStringLiteral("The database has schema version %1, but this program knows only up to version %2. Use a "
+                          "newer version of the program with this database.")
+        .arg(have)
+        .arg(latest);
+}
+
+int awaitUpgradeUnderWay(db::Connection& c, const UpgradeProgress& progress) {
+    {
+        const UpgradeTurn turn(c, progress);   // (taken once the other's ends, and given back at once)
+    }
+    return schemaVersion(c);
 }
 
 QString upgradedUnderUsMessage(int version) {

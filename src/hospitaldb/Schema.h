@@ -28,6 +28,9 @@ struct StartReading {
     /// On the shared server: the time zone its sessions keep, and its offset from UTC now (seconds).
     QString timeZone;
     int utcOffset = 0;
+    /// On the shared server: the database's encoding as the server names it ("UTF8").
+    /// Where it is another, nothing else is read (the version stays 0).
+    QString encoding;
 };
 StartReading readAtStart(db::Connection& c);
 /// Creates the schema of a new database at the latest version; a database that
@@ -53,6 +56,11 @@ void registerProcedures(db::ProcedureRegistry& r);
 /// On the shared server every write is keyed from then on, the keys of writes in
 /// doubt kept in `journalFolder` (in memory when empty): see Connection::keyEveryWrite.
 void prepareConnection(db::Connection& c, const QString& journalFolder = {});
+/// The refusal of a database whose schema version `have` is newer than this program's `latest`.
+QString newerDatabaseMessage(int have, int latest);
+/// Waits for an upgrade under way on another connection to end (told through
+/// progress.waiting), upgrading nothing itself; the schema's version then.
+int awaitUpgradeUnderWay(db::Connection& c, const UpgradeProgress& progress);
 /// The refusal of a save on a database upgraded to `version` under the program.
 QString upgradedUnderUsMessage(int version);
 /// Loads the demo unit into a new database; a database that already has a

@@ -1,6 +1,8 @@
 #include "app/Startup.h"
 #include "app/frmMain.h"
 #include "hospitaldb/Schema.h"
+#include "hospitaldb/WardClock.h"
+#include "hospitaldb/WardServer.h"
 #include "platform/components/ComponentSettings.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/components/SignInDialog.h"
@@ -603,55 +605,90 @@ TEST_F(FirstStartTest, TheWardsClockIsTheTimeZoneItsDatabaseIsGiven) {
 
 // A ward's shared server gets the demo unit only by its keeper's command, never from
 // a workstation's start: on a database that `init` alone made (no hospital, no
-// employee), and on a new, empty one that workstations start on together (one makes
-// the schema, the others wait for it), each start says that the ward's database has
-// no hospital yet and ends, as a failure; nothing of the demo unit is there after.
+// employee), the start says that the ward's database has no hospital yet and ends,
+// as a failure; nothing of the demo unit is there after.
 TEST_F(FirstStartTest, AWorkstationLoadsNoDemoUnitIntoASharedServer) {
     if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    testsupport::TestDb pg(testsupport::TestDb::Schema::None);
+    hospitaldb::createSchema(pg.conn());
+    const db::Settings& s = pg.settings();
+    auto p = startProbe({serverSettings(s)});
+    ASSERT_TRUE(p->waitForFinished(120000));
+    const QString out = QString::fromUtf8(p->readAllStandardOutput());
+    EXPECT_EQ(p->exitCode(), 1) << out.toStdString();
+    EXPECT_EQ(out, QStringLiteral("MESSAGE The %1 has no hospital entered yet, so this workstation cannot name whose "
+                                  "unit it is. The ward's keeper enters the hospital and the unit's first employee "
+                                  "with the admin tool (hemodialysis-admin set-hospital NAME ADDRESS, then add-user), "
+                                  "or loads the demo unit there (hemodialysis-admin demo).\n")
+                       .arg(s.describe()));
+    EXPECT_EQ(pg.scalar("select count(*) from Patient_Data..tbHospitalInfo").toInt(), 0);
+    EXPECT_EQ(pg.scalar("select count(*) from Password..tbPasswordMaster").toInt(), 0);
+}
+
+// A workstation never makes nor upgrades a ward's schema on a server (the keeper's
+// admin tool does), nor works on a server database that does not keep its text in
+// UTF-8: its start says which admin command makes or upgrades the schema, or the
+// database's encoding and how to make a UTF-8 one, and ends as a failure, the
+// database as it was (no table made, its version kept). Workstations starting
+// together on a new, empty database each say so.
+TEST_F(FirstStartTest, AWorkstationNeitherMakesNorUpgradesAServersSchema) {
+    if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    using Schema = testsupport::TestDb::Schema;
+    const QList<hospitaldb::SchemaStep> steps = hospitaldb::embeddedSchemaSteps();
+    const int latest = int(steps.size());
     const struct {
         const char* why;
-        bool init;
+        Schema schema;
+        const char* encoding;
+        int steps;   // of the schema, made before the start (with the hospital entered)
         int workstations;
     } cases[] = {
-        {"a database made by init alone", true, 1},
-        {"a new, empty database, workstations starting together", false, 3},
+        {"a new, empty database", Schema::None, "", 0, 3},
+        {"a schema an earlier version made", Schema::None, "", latest - 1, 1},
+        {"an empty database in LATIN1", Schema::None, "LATIN1", 0, 1},
+        {"a ward's database in SQL_ASCII", Schema::Full, "SQL_ASCII", latest, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        testsupport::TestDb pg(testsupport::TestDb::Schema::None);
-        if (c.init) hospitaldb::createSchema(pg.conn());
+        testsupport::TestDb pg(c.schema, QLatin1String(c.encoding));
         const db::Settings& s = pg.settings();
-        const QString ini = home.filePath("pg.ini");
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("[database]\nengine=postgresql\nhost=%1\nport=%2\nname=%3\nuser=%4\npassword=%5\n")
-                    .arg(s.host).arg(s.port).arg(s.database, s.user, s.password).toUtf8());
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-
+        if (c.schema == Schema::None && c.steps > 0) hospitaldb::upgradeSchema(pg.conn(), steps.mid(0, c.steps));
+        if (c.steps > 0) pg.exec("insert into Patient_Data..tbHospitalInfo (Company) values ('The unit')");
+        const int tables = testsupport::tablesIn(s);
+        const QString said = *c.encoding ? hospitaldb::notUtf8Message(s, QLatin1String(c.encoding))
+                             : c.steps == 0
+                                 ? QStringLiteral("The %1 has none of the program's tables yet, and a workstation does "
+                                                  "not make them: the ward's keeper makes them with the admin tool "
+                                                  "(hemodialysis-admin init), then enters the hospital and the unit's "
+                                                  "first employee (set-hospital, add-user). Nothing was changed.")
+                                       .arg(s.describe())
+                                 : QStringLiteral("The %1 has schema version %2, and this program works on version "
+                                                  "%3. A workstation does not upgrade a ward's database: the ward's "
+                                                  "keeper upgrades it with the admin tool of this version "
+                                                  "(hemodialysis-admin upgrade), then the program starts. Nothing was "
+                                                  "changed.")
+                                       .arg(s.describe())
+                                       .arg(c.steps)
+                                       .arg(latest);
+        const QString ini = serverSettings(s);
         std::vector<std::unique_ptr<QProcess>> probes;
         for (int i = 0; i < c.workstations; ++i) probes.push_back(startProbe({ini}));
-        const QString said = QStringLiteral("MESSAGE The %1 has no hospital entered yet, so this workstation cannot "
-                                            "name whose unit it is. The ward's keeper enters the hospital and the "
-                                            "unit's first employee with the admin tool (hemodialysis-admin "
-                                            "set-hospital NAME ADDRESS, then add-user), or loads the demo unit there "
-                                            "(hemodialysis-admin demo).")
-                                 .arg(s.describe());
         for (auto& p : probes) {
             ASSERT_TRUE(p->waitForFinished(120000));
             const QString out = QString::fromUtf8(p->readAllStandardOutput());
-            // (A workstation that waited for another's schema saw the upgrade's waiting
-            // window, which the probe takes for a dialog and closes: only the message is said.)
+            // (A workstation that met another's brief look for an upgrade under way saw the
+            // waiting window, which the probe takes for a dialog and closes: only the message is said.)
             if (c.workstations == 1) {
                 EXPECT_EQ(p->exitCode(), 1) << out.toStdString();
-                EXPECT_EQ(out, said + u'\n');
+                EXPECT_EQ(out, QStringLiteral("MESSAGE ") + said + u'\n');
             } else {
-                EXPECT_TRUE(out.split(u'\n').contains(said)) << out.toStdString();
+                EXPECT_TRUE(out.split(u'\n').contains(QStringLiteral("MESSAGE ") + said)) << out.toStdString();
             }
         }
-        EXPECT_EQ(hospitaldb::schemaVersion(pg.conn()), hospitaldb::latestSchemaVersion());
-        EXPECT_EQ(pg.scalar("select count(*) from Patient_Data..tbHospitalInfo").toInt(), 0);
-        EXPECT_EQ(pg.scalar("select count(*) from Password..tbPasswordMaster").toInt(), 0);
+        EXPECT_EQ(testsupport::tablesIn(s), tables);
+        if (c.steps > 0) {
+            EXPECT_EQ(hospitaldb::schemaVersion(pg.conn()), c.steps);
+        }
     }
 }
 
@@ -659,21 +696,36 @@ TEST_F(FirstStartTest, AWorkstationLoadsNoDemoUnitIntoASharedServer) {
 
 namespace {
 
-// The README's part on a shared server: its fenced blocks of one kind ("sh", "ini"), line by line.
-QList<QStringList> readmeBlocks(const QString& kind) {
+// The README's part under the heading `title` (empty when there is none).
+QString readmePart(const QString& title) {
     QFile f(QStringLiteral(HEMO_SOURCE_DIR "/../README.md"));
     if (!f.open(QIODevice::ReadOnly)) return {};
     const QString text = QString::fromUtf8(f.readAll());
-    const qsizetype from = text.indexOf(QLatin1String("\n## A shared PostgreSQL server\n"));
-    const QString part = text.mid(from, text.indexOf(QLatin1String("\n## "), from + 1) - from);
+    const qsizetype from = text.indexOf(QStringLiteral("\n## %1\n").arg(title));
+    if (from < 0) return {};
+    return text.mid(from, text.indexOf(QLatin1String("\n## "), from + 1) - from);
+}
+
+// The README's fenced blocks of one kind ("sh", "ini") in `text`, line by line (a block
+// inside a list's item without its indent).
+QList<QStringList> fencedBlocks(const QString& text, const QString& kind) {
     QList<QStringList> blocks;
     static const QRegularExpression fence(QStringLiteral("```(\\w+)\n(.*?)```"),
                                           QRegularExpression::DotMatchesEverythingOption);
-    for (auto m = fence.globalMatch(part); m.hasNext();) {
+    for (auto m = fence.globalMatch(text); m.hasNext();) {
         const auto block = m.next();
-        if (block.captured(1) == kind) blocks << block.captured(2).split(u'\n', Qt::SkipEmptyParts);
+        if (block.captured(1) != kind) continue;
+        QStringList lines;
+        for (const QString& line : block.captured(2).split(u'\n', Qt::SkipEmptyParts))
+            if (!line.trimmed().isEmpty()) lines << line.trimmed();
+        blocks << lines;
     }
     return blocks;
+}
+
+// The README's part on a shared server: its fenced blocks of one kind, line by line.
+QList<QStringList> readmeBlocks(const QString& kind) {
+    return fencedBlocks(readmePart(QStringLiteral("A shared PostgreSQL server")), kind);
 }
 
 // A command line's words as the shell splits them (words in double quotes kept whole).
@@ -857,6 +909,104 @@ TEST_F(FirstStartTest, TheReadmesStepsMakeAWardOnASharedServer) {
         EXPECT_TRUE(hospitaldb::verifySecret(
             supervisor, session::db().scalar("select OPDPassword from Patient_Data..tbHospitalInfo").toString()));
     }
+}
+
+// A keeper backs up as the README's backups say, its commands run as written under
+// the usual umask 022 (the server's host, port, user and database those of the test's
+// server): every copy is its owner's alone (0600), as the program's own files are,
+// and holds the latest work (a row still in the embedded database's -wal file); the
+// server's dump restored as the README says makes the ward's database again under
+// its name, with its rows and the ward's time zone.
+TEST_F(FirstStartTest, TheReadmesBackupsAreTheirOwnersAloneAndARestoreKeepsTheWardsClock) {
+    const QString part = readmePart(QStringLiteral("Where the data lives"));
+    const qsizetype from = part.indexOf(QLatin1String("\n- Backups:"));
+    ASSERT_GE(from, 0) << "the README's backups";
+    const QString backups = part.mid(from, part.indexOf(QLatin1String("\n- "), from + 1) - from);
+    const QList<QStringList> blocks = fencedBlocks(backups, QStringLiteral("sh"));
+    ASSERT_EQ(blocks.size(), 1) << "the backups' commands";
+    static const QRegularExpression restoreCommand(QStringLiteral("`(pg_restore [^`]*--create[^`]*)`"));
+    const QString restore = restoreCommand.match(backups).captured(1).simplified();
+    ASSERT_FALSE(restore.isEmpty()) << "the restore of a dump";
+
+    // The keeper's home (the embedded database at its place) and the folder the copies go to.
+    QTemporaryDir keeper;
+    const QString embeddedFile = keeper.filePath(QStringLiteral(".local/share/hemodialysis/hemodialysis.db"));
+    QDir().mkpath(QFileInfo(embeddedFile).absolutePath());
+    db::Settings embeddedSettings;
+    embeddedSettings.sqlitePath = embeddedFile;
+    const auto embedded = db::Connection::open(embeddedSettings);
+    embedded->exec("create table tbBackupProbe (Word text)");
+    embedded->exec("insert into tbBackupProbe (Word) values ('latest')");
+
+    // The ward's database on the test's server, its time zone the ward's.
+    std::unique_ptr<db::Connection> server;
+    db::Settings ward;
+    const bool onServer = testsupport::TestDb::onPostgres();
+    if (onServer) {
+        server = db::Connection::open(testsupport::postgresSettings(QStringLiteral("postgres")));
+        ward = testsupport::postgresSettings(QStringLiteral("hemo_bk_") + QUuid::createUuid().toString(QUuid::Id128).left(16));
+        server->exec(QStringLiteral("create database ") + ward.database);
+        auto c = db::Connection::open(ward);
+        hospitaldb::setDatabaseTimeZone(*c, QStringLiteral("Asia/Manila"));
+        c->exec("create table tbBackupProbe (Word text)");
+        c->exec("insert into tbBackupProbe (Word) values ('latest')");
+    }
+    const auto dropped = qScopeGuard([&] {
+        if (server) server->exec(QStringLiteral("drop database if exists ") + ward.database);
+    });
+
+    // A line as the keeper runs it, in the shell, the server's place the test's.
+    const auto runAsWritten = [&](const QString& line) {
+        QStringList words = line.split(u' ');
+        for (int i = 0; i < words.size(); ++i) {
+            if (words[i] == QLatin1String("-h") && i + 1 < words.size())
+                words[i + 1] = QStringLiteral("%1 -p %2").arg(ward.host).arg(ward.port);
+            else if (words[i] == QLatin1String("-U") && i + 1 < words.size())
+                words[i + 1] = ward.user;
+            else if (words[i] == QLatin1String("hemo") || words[i] == QLatin1String("hemo)"))
+                words[i].replace(QLatin1String("hemo"), ward.database);
+        }
+        QProcess shell;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", keeper.path());
+        env.insert("PGPASSWORD", ward.password);
+        shell.setProcessEnvironment(env);
+        shell.setWorkingDirectory(keeper.path());
+        shell.setChildProcessModifier([] { ::umask(022); });
+        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), words.join(u' ')});
+        EXPECT_TRUE(shell.waitForFinished(60000));
+        EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    };
+
+    QStringList copies;
+    for (const QString& line : blocks.first()) {
+        SCOPED_TRACE(line.toStdString());
+        const bool ofServer = line.contains(QLatin1String("pg_dump"));
+        if (ofServer && !onServer) continue;
+        const QStringList before = QDir(keeper.path()).entryList(QDir::Files);
+        runAsWritten(line);
+        for (const QString& made : QDir(keeper.path()).entryList(QDir::Files))
+            if (!before.contains(made)) copies << made;
+    }
+    ASSERT_EQ(copies.size(), onServer ? 2 : 1) << copies.join(u' ').toStdString();
+    for (const QString& copy : copies) {
+        SCOPED_TRACE(copy.toStdString());
+        EXPECT_EQ(modeOf(keeper.filePath(copy)), 0600u);
+        if (copy.endsWith(QLatin1String(".db"))) {
+            db::Settings s;
+            s.sqlitePath = keeper.filePath(copy);
+            EXPECT_EQ(db::Connection::open(s)->scalar("select Word from tbBackupProbe").toString(), "latest");
+        }
+    }
+    if (!onServer) return;
+
+    // The ward's database lost, and made again from its dump as the README says.
+    server->exec(QStringLiteral("drop database ") + ward.database);
+    runAsWritten(restore);
+    const auto restored = db::Connection::open(ward);
+    EXPECT_EQ(restored->scalar("select Word from tbBackupProbe").toString(), "latest");
+    EXPECT_EQ(restored->scalar("select current_setting('TimeZone')").toString(), "Asia/Manila");
+    EXPECT_EQ(hospitaldb::serverEncoding(*restored), "UTF8");
 }
 
 // A database with the unit's employees but no hospital entered (a ward set up

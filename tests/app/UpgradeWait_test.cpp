@@ -1,6 +1,8 @@
 // A program started while another workstation upgrades the database says so on
-// screen, with how far that upgrade is, for as long as it lasts; then it goes on
-// (here the other's program closed before its last step: this one applies it).
+// screen, with how far that upgrade is, for as long as it lasts; then it goes on.
+// On a workstation's own database the other's program closed before its last step,
+// and this one applies it; on a ward's server the keeper's upgrade ends (a
+// workstation upgrades no server's schema).
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -36,6 +38,7 @@ TEST(UpgradeWait, TheStartSaysWhatItWaitsForUntilTheOtherUpgradeEnds) {
         road.drive(QStringLiteral("frmUpgradeWait"), [&](QWidget* wait) {
             shown = testsupport::find<QLabel>(wait, "lblWaiting")->text();
             EXPECT_EQ(hospitaldb::schemaVersion(*program), latest - 1) << "it did not wait";
+            if (testsupport::TestDb::onPostgres()) hospitaldb::upgradeSchema(db.conn(), steps);
             other.reset();   // the other's program closes
         });
         app::prepareDatabase(*program, false);

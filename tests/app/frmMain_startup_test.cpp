@@ -373,48 +373,47 @@ TEST_F(MainWindowTest, AStartAgainstASilentServerShowsItsWaitAndExitEndsItAtOnce
     w.reset();
 }
 
-// The program started on a database one step older while another connection holds
-// the schema's lock: the server answers, so the start's window says what the
-// upgrade waits for and whose lock it is (never "no answer"), and the wait lasts
-// past the program's own statement limit until Exit ends it.
-TEST_F(MainWindowTest, AStartsUpgradeWaitingOnAnothersLockSaysWhose) {
+// The program started on a ward's server database one step older while another
+// connection holds the schema's lock (the keeper's upgrade about to begin): the
+// start neither upgrades the schema nor waits on that lock; it says at once which
+// admin command upgrades the database and ends, the database's version as it was.
+TEST_F(MainWindowTest, AStartOnAnOlderServerSchemaUpgradesNothingAndWaitsOnNoLock) {
     if (!testsupport::TestDb::onPostgres())
         GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
-    db.exec("delete from Hemodialysis..tbSchemaVersion where Version = (select max(Version) from "
-            "Hemodialysis..tbSchemaVersion)");
-    db::Settings s = db.settings();
-    s.timeoutSeconds = 2;   // the program's own statement limit, shortened
-    writeSettings(serverSettings(s, s.password));
+    const int latest = hospitaldb::latestSchemaVersion();
+    db.exec("delete from Hemodialysis..tbSchemaVersion where Version = ?", {latest});
+    writeSettings(serverSettings(db.settings(), db.settings().password));
     const auto holder = db::Connection::open(db.settings());
     holder->begin();
     holder->lock(QStringLiteral("Hemodialysis..tbSchemaVersion"));
     hospitaldb::schemaVersion(*holder);   // (the lock goes to the server with a statement)
-    const QString whose = QStringLiteral("Waiting for the schema's lock, held by the server's session %1 (")
-                              .arg(holder->scalar("select pg_backend_pid()").toLongLong());
     LUMORA_User::clsCurrentUser::setDatabasePreparer(app::prepareDatabase);   // as the program starts
     const auto preparerGone = qScopeGuard([] { LUMORA_User::clsCurrentUser::setDatabasePreparer({}); });
-    w = std::make_unique<frmMain>();
-    QElapsedTimer clock;
-    QString said;
-    testsupport::ModalAnswers answers;
-    answers.drive("Waiting for the database server", [&](QWidget* wait) {
-        auto* message = find<QLabel>(wait, "lblMessage");
-        auto* look = new QTimer(wait);
-        QObject::connect(look, &QTimer::timeout, wait, [&, wait, message, look] {
-            // Past the statement limit, and once the window names the lock's keeper.
-            if ((!message->text().startsWith(whose) || clock.elapsed() < 3000) && clock.elapsed() < 8000) return;
-            look->stop();
-            said = message->text();
-            testsupport::click(find<QPushButton>(wait, "cmdExit"));
-        });
-        look->start(20);
+    ui::MsgBoxScript boxes;
+    QStringList windows;   // none may come up: a wait's, or the sign-in (each closed)
+    QTimer trap;
+    QObject::connect(&trap, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            windows << d->windowTitle();
+            d->reject();
+        }
     });
-    clock.start();
+    trap.start(5);
+    w = std::make_unique<frmMain>();
     EXPECT_FALSE(w->Form_Load());
-    EXPECT_TRUE(answers.done());
-    EXPECT_TRUE(said.startsWith(whose)) << said.toStdString();
-    EXPECT_TRUE(said.contains("Exit ends the program.")) << said.toStdString();
+    trap.stop();
+    EXPECT_TRUE(windows.isEmpty()) << windows.join(u'|').toStdString();
+    EXPECT_EQ(w->exitCode(), 1);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown()[0].prompt.contains(
+        QStringLiteral("has schema version %1, and this program works on version %2. A workstation does not upgrade "
+                       "a ward's database: the ward's keeper upgrades it with the admin tool of this version "
+                       "(hemodialysis-admin upgrade)")
+            .arg(latest - 1)
+            .arg(latest)))
+        << boxes.shown()[0].prompt.toStdString();
     holder->rollback();
+    EXPECT_EQ(hospitaldb::schemaVersion(db.conn()), latest - 1);
     w.reset();
 }
 

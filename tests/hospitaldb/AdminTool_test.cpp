@@ -108,10 +108,16 @@ struct AdminTool : ::testing::Test {
 } // namespace
 
 TEST_F(AdminTool, CommandsBuildAUsableDatabase) {
-    Result r = onDb({"init"});
+    Result r = run(target() << "init", {}, {"TZ=Asia/Manila"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     // Nothing but the tool's own words: no notice of the server's ("relation ... already exists, skipping").
     EXPECT_EQ(r.err, QString());
+    // On a server, the database's sessions keep the ward's time: the admin machine's zone.
+    if (pg) {
+        EXPECT_TRUE(r.out.contains("Set the time zone of the database to Asia/Manila (this machine's)"))
+            << r.out.toStdString();
+        EXPECT_EQ(open()->scalar("select current_setting('TimeZone')").toString(), QStringLiteral("Asia/Manila"));
+    }
     r = onDb({"version"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("Program schema version: %1").arg(latestSchemaVersion())));
@@ -368,7 +374,8 @@ TEST_F(AdminTool, APasswordIsKeptAsTyped) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.endsWith(QStringLiteral("hemodialysis-admin: The database \"ward\" does not exist on 127.0.0.1:%1, and the "
                                     "database user \"keeper0\" may not create it. Have the server's administrator "
-                                    "create it, then run init again:\n  sudo -u postgres createdb --owner=keeper0 ward\n")
+                                    "create it in UTF-8, then run init again:\n  sudo -u postgres createdb -E UTF8 -T "
+                                    "template0 --owner=keeper0 ward\n")
                                   .arg(server.port())))
         << r.err.toStdString();
     r = run({"--pg", missing, "version"}, typed, {"PGPASSWORD"});
@@ -692,4 +699,71 @@ TEST_F(AdminTool, AnUpgradeSaysWhoseLockItWaitsFor) {
     EXPECT_EQ(r.out.trimmed(), QStringLiteral("Upgraded the schema from version %1 to %2.").arg(latest - 1).arg(latest));
     EXPECT_TRUE(r.err.contains(QStringLiteral("Step %1 of %1: %2").arg(latest).arg(steps.last().name)))
         << r.err.toStdString();
+}
+
+// A ward's server database that does not keep its text in UTF-8 (an older cluster's
+// LATIN1 or SQL_ASCII, where a name's Ñ cannot be stored or found) is refused by
+// init, upgrade and demo before anything is written there, in words that name its
+// encoding and how to make a UTF-8 one; its version is still shown.
+TEST_F(AdminTool, AServerDatabaseNotInUtf8IsRefusedBeforeAnythingIsWritten) {
+    if (!pg) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    using Schema = testsupport::TestDb::Schema;
+    const struct {
+        const char* encoding;
+        Schema schema;
+        const char* command;
+    } cases[] = {
+        {"LATIN1", Schema::None, "init"},
+        {"SQL_ASCII", Schema::None, "init"},
+        {"LATIN1", Schema::None, "upgrade"},
+        {"SQL_ASCII", Schema::Full, "demo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 on %2").arg(c.command, c.encoding).toStdString());
+        testsupport::TestDb ward(c.schema, c.encoding);
+        const db::Settings& s = ward.settings();
+        const int tables = testsupport::tablesIn(s);
+        const Result r = run(targetOf(s) << c.command);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, QString());
+        EXPECT_EQ(r.err, QStringLiteral("hemodialysis-admin: The PostgreSQL database %1 on %2:%3 keeps its text in %4, "
+                                        "not in UTF-8: the program could not store or find every letter of a name "
+                                        "there, so it writes nothing to it. Make a UTF-8 database for the ward instead "
+                                        "(as the server's administrator: sudo -u postgres createdb -E UTF8 -T "
+                                        "template0 --owner=%5 NAME; where the server's own encoding is UTF8, "
+                                        "createdb alone makes one), and name that one.\n")
+                             .arg(s.database, s.host)
+                             .arg(s.port)
+                             .arg(QLatin1String(c.encoding), s.user));
+        EXPECT_EQ(testsupport::tablesIn(s), tables);
+        if (c.schema == Schema::Full) {
+            EXPECT_EQ(ward.scalar("select count(*) from Patient_Data..tbHospitalInfo").toInt(), 0);
+        } else {
+            EXPECT_EQ(tables, 0);
+        }
+    }
+    testsupport::TestDb ward(Schema::None, QStringLiteral("LATIN1"));
+    const Result r = run(targetOf(ward.settings()) << "version");
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Database schema version: 0"))) << r.out.toStdString();
+}
+
+// On a server whose own encoding is not UTF-8 (its databases made in SQL_ASCII, as
+// older clusters' were), init makes the ward's database in UTF-8, fills it and gives
+// it the time zone --time-zone names (the admin machine's in another zone), which
+// every new session keeps.
+TEST_F(AdminTool, InitMakesTheWardsDatabaseInUtf8OnAServerThatMakesOthers) {
+    if (!pg) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    testsupport::PrivateServer server(QStringLiteral("SQL_ASCII"));
+    server.keeper().exec("create role hemo login createdb password 'ward-db-3'");
+    const Result r = run({"--pg", QStringLiteral("host=127.0.0.1 port=%1 dbname=ward user=hemo").arg(server.port()),
+                          "init", "--time-zone", "Asia/Singapore"},
+                         "ward-db-3\n", {"PGPASSWORD", "TZ=Europe/Berlin"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(server.keeper().scalar("select pg_encoding_to_char(encoding) from pg_database where datname = 'ward'")
+                  .toString(),
+              QStringLiteral("UTF8"));
+    const auto ward = db::Connection::open(server.settings("hemo", "ward-db-3", "ward"));
+    EXPECT_EQ(schemaVersion(*ward), latestSchemaVersion());
+    EXPECT_EQ(ward->scalar("select current_setting('TimeZone')").toString(), QStringLiteral("Asia/Singapore"));
 }

@@ -101,7 +101,7 @@ bool ready(const QString& data) {
 
 } // namespace
 
-PrivateServer::PrivateServer() {
+PrivateServer::PrivateServer(const QString& encoding) {
     if (!m_dir.isValid()) throw std::runtime_error("no temporary folder for a server");
     const QString bin = serverPrograms();
     const ServerUser user = serverUser();
@@ -119,7 +119,7 @@ PrivateServer::PrivateServer() {
     runTool(bin + QStringLiteral("/initdb"),
         {QStringLiteral("-D"), data, QStringLiteral("-N"), QStringLiteral("-A"), QStringLiteral("scram-sha-256"),
          QStringLiteral("-U"), QStringLiteral("keeper"), QStringLiteral("--pwfile=") + passwordFile,
-         QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C")},
+         QStringLiteral("-E"), encoding, QStringLiteral("--locale=C")},
         user);
     runTool(QStringLiteral("openssl"),
         {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),

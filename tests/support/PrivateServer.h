@@ -14,12 +14,13 @@ namespace testsupport {
 /// machine's server programs in a temporary folder (as the user "postgres" when the
 /// tests run as root: a server never runs as root), on 127.0.0.1 at a port of its
 /// own (its configuration's listen_addresses), encrypting with a certificate of its
-/// own for 127.0.0.1; its superuser is "keeper". Ended with the object, or with the
+/// own for 127.0.0.1; its superuser is "keeper"; its locale C. Ended with the object, or with the
 /// test program if that dies first.
 /// Throws std::runtime_error when it cannot be made or started.
 class PrivateServer {
 public:
-    PrivateServer();
+    /// Its databases made in `encoding` by default (its template1's), as initdb -E makes them.
+    explicit PrivateServer(const QString& encoding = QStringLiteral("UTF8"));
     ~PrivateServer();
     PrivateServer(const PrivateServer&) = delete;
     PrivateServer& operator=(const PrivateServer&) = delete;

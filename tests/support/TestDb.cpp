@@ -172,8 +172,15 @@ db::Settings postgresSettings(const QString& database) {
     return s;
 }
 
-TestDb::TestDb(Schema schema) {
-    const bool prepared = schema == Schema::Full && !buildKey().isEmpty();
+int tablesIn(const db::Settings& server) {
+    return db::Connection::open(server)
+        ->scalar("select count(*) from information_schema.tables "
+                 "where table_schema not in ('pg_catalog', 'information_schema')")
+        .toInt();
+}
+
+TestDb::TestDb(Schema schema, const QString& encoding) {
+    const bool prepared = schema == Schema::Full && !buildKey().isEmpty() && encoding.isEmpty();
     if (onPostgres()) {
         // Each test gets a database of its own, so tests may run side by side.
         m_pgDatabase = QStringLiteral("hemo_t_") + QUuid::createUuid().toString(QUuid::Id128).left(20);
@@ -182,7 +189,12 @@ TestDb::TestDb(Schema schema) {
             from = schemaTemplateName();
             pgEnsureTemplate(from, {}, fillSchema);
         }
-        pgCreate(pgAdmin(), m_pgDatabase, from);
+        if (encoding.isEmpty())
+            pgCreate(pgAdmin(), m_pgDatabase, from);
+        else
+            pgAdmin().exec(QStringLiteral("create database %1 encoding '%2' template template0 lc_collate 'C' "
+                                          "lc_ctype 'C'")
+                               .arg(m_pgDatabase, encoding));
         m_settings = postgresSettings(m_pgDatabase);
     } else {
         m_settings.engine = db::Engine::SQLite;

@@ -15,7 +15,10 @@ namespace testsupport {
 class TestDb {
 public:
     enum class Schema { Full, None };
-    explicit TestDb(Schema schema = Schema::Full);
+    /// On PostgreSQL a database in `encoding` ("LATIN1", "SQL_ASCII") when one is
+    /// named (its locale C), as older clusters make them; the server's own otherwise.
+    TestDb(Schema schema, const QString& encoding);
+    explicit TestDb(Schema schema = Schema::Full) : TestDb(schema, QString()) {}
     ~TestDb();
     TestDb(const TestDb&) = delete;
     TestDb& operator=(const TestDb&) = delete;
@@ -45,5 +48,7 @@ private:
 
 /// Settings of a PostgreSQL test run (HEMO_TEST_PG) for the given database.
 db::Settings postgresSettings(const QString& database);
+/// How many tables a server database holds of anyone's (outside the server's own catalogues).
+int tablesIn(const db::Settings& server);
 
 } // namespace testsupport

@@ -24,6 +24,7 @@
 #include "hospitaldb/Schema.h"
 #include "hospitaldb/UpgradeProgressPrinter.h"
 #include "hospitaldb/WardClock.h"
+#include "hospitaldb/WardServer.h"
 #include "platform/components/ComponentSettings.h"
 #include "platform/components/KeptFiles.h"
 #include "platform/db/Connection.h"
@@ -365,20 +366,23 @@ QString quotedName(const QString& name) {
 }
 
 // Makes the shared server's database that `init` is to fill, from the server's
-// own database "postgres", owned by the database user of the settings.
+// own database "postgres", owned by the database user of the settings, in UTF-8
+// whatever the server's own encoding (its template1's).
 void createServerDatabase(const db::Settings& target) {
     db::Settings server = target;
     server.database = QStringLiteral("postgres");
     try {
-        db::Connection::open(server)->exec(QStringLiteral("create database ") + quotedName(target.database));
+        db::Connection::open(server)->exec(QStringLiteral("create database ") + quotedName(target.database) +
+                                           QStringLiteral(" encoding 'UTF8' template template0"));
     } catch (const db::Error& e) {
         // A server gone is told as such; refused (its log line says by which code),
         // the database user may not make databases there.
         if (e.unreachable())
             throw;
         throw Failure{QStringLiteral("The database \"%1\" does not exist on %2:%3, and the database user \"%4\" may "
-                                     "not create it. Have the server's administrator create it, then run init again:\n"
-                                     "  sudo -u postgres createdb --owner=%4 %1")
+                                     "not create it. Have the server's administrator create it in UTF-8, then run "
+                                     "init again:\n"
+                                     "  sudo -u postgres createdb -E UTF8 -T template0 --owner=%4 %1")
                           .arg(target.database, target.host)
                           .arg(target.port)
                           .arg(target.user)};
@@ -585,6 +589,9 @@ int run(const Command& cmd) {
     const auto settings = LUMORA_User::ComponentSettings::load();
     auto c = openDatabase(cmd, settings);
     const QString where = c->settings().describe();
+    // A ward's server database that does not keep its text in UTF-8 gets nothing
+    // written (its version is still shown).
+    if (cmd.name != QLatin1String("version")) hospitaldb::requireUtf8(*c);
 
     if (cmd.name == QLatin1String("init")) {
         hospitaldb::createSchema(*c);
