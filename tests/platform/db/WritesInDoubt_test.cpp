@@ -529,7 +529,7 @@ TEST_F(WritesInDoubtTest, OnlyTheOldSessionOfTheWriteIsEndedBeforeItsQuestion) {
     key.sent = true;
     key.inDoubt = true;
     key.holderPid = pid;
-    key.holderStart = QStringLiteral("1234567890.5");
+    key.holderMark = QStringLiteral("1234567890.5");
     EXPECT_EQ(saving->askAfter(key), db::SaveFate::NotStored);
     EXPECT_NO_THROW(other->scalar("select 1")) << "its session lives on";
     EXPECT_EQ(other->scalar("select pg_backend_pid()").toInt(), pid);
