@@ -667,9 +667,9 @@ Error Connection::unreachable(bool read) const {
                  Error::Kind::Unreachable);
 }
 
-// A step refused because the connections the server (or a pooler) takes are all in
-// use: told in their words, then what became of the step as the words for a server
-// away say it; waited for as a server away is.
+// A step refused because a pooler gave up waiting for a free server session for a
+// new connection: told in its words, then what became of the step as the words for
+// a server away say it; waited for as a server away is.
 Error Connection::connectionsInUse(const Error& e, bool read) const {
     const QString step = unreachable(read).message();
     QString outcome = step.mid(step.indexOf(QLatin1String(": ")) + 2);
@@ -707,7 +707,6 @@ void Connection::ready(bool read) {
         } catch (const Error& e) {
             disconnect();
             m_lost = true;
-            if (e.atConnectionLimit()) throw connectionsInUse(e, read);
             throw failure(unreachable(read).message(), e.message(), {}, Error::Kind::Unreachable);
         }
         return;

@@ -1018,8 +1018,9 @@ std::vector<PgAnswer> PgLink::run(const std::vector<PgStatement>& statements) {
     } catch (const Error&) {
         if (late > 0 && m_refused.at > 0 && size_t(m_refused.at) < late) throw transactionsRefused();
         // Ended before its first answer, with words of its own: a pooler that gave up
-        // waiting for a free server session says so (query_wait_timeout), as does a
-        // server shutting down. Told in them, and waited for as a server away is.
+        // waiting for a free server session says so (query_wait_timeout), and so may
+        // one in statement mode, which drops what it held of the answers when it ends
+        // the session at the begin. Told in them, and waited for as a server away is.
         if (late > 0 && m_refused.at == 0) throw endedAtFirst();
         throw;
     }
@@ -1068,7 +1069,10 @@ Error PgLink::endedAtFirst() const {
     return failure(QStringLiteral("The database server at %1, or a connection pooler in front of it, took the "
                                   "connection but ended it before it answered. It said: \"%2\" (SQLSTATE %3). A "
                                   "pooler does so when none of its server sessions came free in its time (its pool "
-                                  "is full): whoever looks after it can give its pool more sessions.")
+                                  "is full), or when it keeps no transaction on one server session (statement "
+                                  "pooling): whoever looks after it can give its pool more sessions, or set the "
+                                  "pooler's pool_mode to session (or transaction), or connect the program to the "
+                                  "server directly.")
                        .arg(m_place, m_refused.words, m_refused.code),
                    QStringLiteral("The session was ended before its first answer (SQLSTATE %1).").arg(m_refused.code),
                    {}, Error::Kind::Unreachable)

@@ -231,8 +231,10 @@ TEST(ConnectionStartTest, RefusalsAreToldByTheirCodesInEnglishAndInGerman) {
         {"a server older than the program needs", "older", "right", "postgres", "127.0.0.1", older.port(), "prefer",
          {}, Told::Refused, "The database server runs PostgreSQL 12.4; this program needs PostgreSQL 14 or later.",
          false, nullptr},
+        // (In the server's words, with its code: told as what it is.)
         {"a database that takes no connection for now", "nurse", "right", "closed", "127.0.0.1", port, "prefer", {},
-         Told::Away, "Cannot open the PostgreSQL database closed on 127.0.0.1:", false, "53300"},
+         Told::Away, "The database server at 127.0.0.1:" + QString::number(port) + " takes no more connections now.",
+         false, "53300"},
         {"no server answers", "nurse", "right", "postgres", "127.0.0.1", heldOff.port(), "prefer", {}, Told::Away,
          "Cannot open the PostgreSQL database postgres on 127.0.0.1:", false, nullptr},
     };
@@ -276,8 +278,13 @@ TEST(ConnectionStartTest, RefusalsAreToldByTheirCodesInEnglishAndInGerman) {
             EXPECT_EQ(told, c.told) << message.toStdString();
             EXPECT_TRUE(message.startsWith(c.says)) << message.toStdString();
             if (told == Told::Opens) continue;
-            EXPECT_TRUE(testsupport::inWordsOnly(
-                QString(message).remove(QString::number(c.port)).remove(places.path()).remove(QStringLiteral(".pgpass"))))
+            // (Connections all in use are told with the server's code, as what they are.)
+            QString words = QString(message)
+                                .remove(QString::number(c.port))
+                                .remove(places.path())
+                                .remove(QStringLiteral(".pgpass"));
+            if (c.told == Told::Away && c.code) words.remove(QStringLiteral("(SQLSTATE %1)").arg(c.code));
+            EXPECT_TRUE(testsupport::inWordsOnly(words))
                 << message.toStdString();
             const QString said = log.lines().join(u'\n');
             if (c.code) {
@@ -634,7 +641,8 @@ TEST(ConnectionStartTest, ThroughAPoolerTheSessionKeepsItsLimits) {
         SCOPED_TRACE(l.setting);
         // The server's side of the link is the pooler's: its watch is the pooler's to set.
         if (QByteArray(l.setting).startsWith("tcp_"))
-            EXPECT_TRUE(c->scalar("select setting = reset_val from pg_settings where name = ?", {l.setting}).toBool());
+            EXPECT_NE(c->scalar(QStringLiteral("select current_setting('%1')").arg(QLatin1String(l.setting))).toString(),
+                      QLatin1String(l.shows));
         else
             EXPECT_EQ(c->scalar(QStringLiteral("select current_setting('%1')").arg(QLatin1String(l.setting))).toString(),
                       QLatin1String(l.shows));

@@ -220,14 +220,18 @@ TEST_F(PoolerTest, StatementPoolingIsRefusedAtTheStart) {
         c->scalar("select 1");
         ADD_FAILURE() << "the program started";
     } catch (const db::Error& e) {
-        EXPECT_FALSE(e.unreachable()) << "not a server away: someone must set the pooler";
-        EXPECT_EQ(e.message(),
-                  QStringLiteral("The database server at 127.0.0.1:%1, or a connection pooler in front of it, ended "
-                                 "this program's session as soon as it began a transaction. It said: \"transaction "
-                                 "blocks not allowed in statement pooling mode\" (SQLSTATE 08P01). The program keeps "
-                                 "each transaction on one server session: set the pooler's pool_mode to session (or "
-                                 "transaction), or connect the program to the server directly.")
-                      .arg(pooler.port()));
+        // (Where the pooler drops the first answers it held as it ends the session, its
+        // words are all there is to tell it from a full pool: both are named.)
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("The database server at 127.0.0.1:%1, or a connection pooler "
+                                                          "in front of it, ")
+                                               .arg(pooler.port())))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(
+            "It said: \"transaction blocks not allowed in statement pooling mode\" (SQLSTATE 08P01)."))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("set the pooler's pool_mode to session (or transaction), or connect the "
+                                         "program to the server directly."))
+            << e.message().toStdString();
     }
     EXPECT_EQ(rows(), 0);
 }
@@ -286,9 +290,11 @@ TEST_F(PoolerTest, ConnectionsAllInUseAreToldAsWhatTheyAre) {
                       QStringLiteral("The database server at 127.0.0.1:%1, or a connection pooler in front of it, took "
                                      "the connection but ended it before it answered. It said: \"query_wait_timeout\" "
                                      "(SQLSTATE 08P01). A pooler does so when none of its server sessions came free in "
-                                     "its time (its pool is full): whoever looks after it can give its pool more "
-                                     "sessions. The list could not be read; nothing changed. Try again when the server "
-                                     "is back.")
+                                     "its time (its pool is full), or when it keeps no transaction on one server "
+                                     "session (statement pooling): whoever looks after it can give its pool more "
+                                     "sessions, or set the pooler's pool_mode to session (or transaction), or connect "
+                                     "the program to the server directly. The list could not be read; nothing "
+                                     "changed. Try again when the server is back.")
                           .arg(pooler.port()));
         }
         EXPECT_EQ(seen, QList<db::Awaiting>{db::Awaiting::FirstAnswer}) << "the wait said what it waits for";
