@@ -321,8 +321,8 @@ QList<std::pair<QString, QString>> startCodes(PGconn* conn) {
 }
 
 // The code of a start refused because the connections allowed are all in use: the
-// role's own limit (its CONNECTION LIMIT), or the server's (max_connections, less
-// the slots it keeps for its superusers).
+// role's own limit or the database's (their CONNECTION LIMIT), or the server's
+// (max_connections, less the slots it keeps for its superusers).
 constexpr auto kTooManyConnections = "53300";
 
 // The code of a start refused because the role may not come in as it came: no
@@ -515,7 +515,7 @@ enum class Why {
     WrongAuthority,       ///< the server's certificate is not one the settings' authority signed
     WrongHostName,        ///< the server's certificate is for another name than the settings' host
     Insecure,             ///< it answers, but not over a secure link as the settings ask (another cause)
-    ConnectionLimit,      ///< the connections the database user or the server allows are all in use: it passes
+    ConnectionLimit,      ///< the connections the database user, the database or the server allows are all in use: it passes
 };
 
 // Why the encrypted link the settings demand could not be made.
@@ -607,13 +607,14 @@ QString correctThePassword(const Settings& s) {
 // The connections allowed are all in use: in the server's words and code, who can
 // raise the limit, and that the program waits for one to free. Waited for as a
 // server away is, never told as one.
-Error connectionLimitFailure(const QString& place, const QString& user, const QString& said, const QString& logText) {
+Error connectionLimitFailure(const QString& place, const QString& user, const QString& database, const QString& said,
+                             const QString& logText) {
     return failure(QStringLiteral("The database server at %1 takes no more connections now. It said: \"%2\" "
-                                  "(SQLSTATE %3): the connections allowed to the database user \"%4\" (its "
-                                  "connection limit) or to the whole server (max_connections) are all in use. "
-                                  "Whoever looks after the server can raise that limit, or end sessions no longer "
-                                  "in use.")
-                       .arg(place, said, QLatin1String(kTooManyConnections), user),
+                                  "(SQLSTATE %3): the connections allowed to the database user \"%4\" or to the "
+                                  "database \"%5\" (their connection limit), or to the whole server "
+                                  "(max_connections), are all in use. Whoever looks after the server can raise that "
+                                  "limit, or end sessions no longer in use.")
+                       .arg(place, said, QLatin1String(kTooManyConnections), user, database),
                    logText, {}, Error::Kind::Unreachable)
         .onConnectionLimit();
 }
@@ -698,7 +699,7 @@ Error startFailure(Why why, const Settings& s, const StartTry& tried, const QStr
                                       "is not one that the settings trust (sslrootcert).")
                            .arg(place, s.sslMode),
                        logText, {});
-    case Why::ConnectionLimit: return connectionLimitFailure(place, s.user, tried.words(), logText);
+    case Why::ConnectionLimit: return connectionLimitFailure(place, s.user, s.database, tried.words(), logText);
     case Why::Away: break;
     }
     return failure(QStringLiteral("Cannot open the %1: the server cannot be reached (it may be starting, or the "
@@ -1016,12 +1017,14 @@ std::vector<PgAnswer> PgLink::run(const std::vector<PgStatement>& statements) {
     try {
         answers = runNow(all, late > 0);
     } catch (const Error&) {
-        if (late > 0 && m_refused.at > 0 && size_t(m_refused.at) < late) throw transactionsRefused();
+        // (A server that ends its sessions, shutting down, is a server away.)
+        const bool saidItself = m_refused.at >= 0 && !lostConnectionCode(m_refused.code);
+        if (late > 0 && saidItself && m_refused.at > 0 && size_t(m_refused.at) < late) throw transactionsRefused();
         // Ended before its first answer, with words of its own: a pooler that gave up
         // waiting for a free server session says so (query_wait_timeout), and so may
         // one in statement mode, which drops what it held of the answers when it ends
         // the session at the begin. Told in them, and waited for as a server away is.
-        if (late > 0 && m_refused.at == 0) throw endedAtFirst();
+        if (late > 0 && saidItself && m_refused.at == 0) throw endedAtFirst();
         throw;
     }
     if (late > 0 && !answers[0].failure) m_pooled = answers[0].first.toBool();

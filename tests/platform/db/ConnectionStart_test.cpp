@@ -552,9 +552,9 @@ TEST(ConnectionStartTest, ARefusedStartNamesItsCauseByTheServersCode) {
         // (Waited for, as a server away is, and told as what it is.)
         {"too many clients", {"53300", "sorry, too many clients already"},
          "The database server at 127.0.0.1:%1 takes no more connections now. It said: \"sorry, too many clients "
-         "already\" (SQLSTATE 53300): the connections allowed to the database user \"hemo\" (its connection limit) "
-         "or to the whole server (max_connections) are all in use. Whoever looks after the server can raise that "
-         "limit, or end sessions no longer in use.",
+         "already\" (SQLSTATE 53300): the connections allowed to the database user \"hemo\" or to the database "
+         "\"hemo\" (their connection limit), or to the whole server (max_connections), are all in use. Whoever "
+         "looks after the server can raise that limit, or end sessions no longer in use.",
          true},
     };
     for (const auto& c : cases) {

@@ -264,9 +264,10 @@ TEST_F(PoolerTest, ConnectionsAllInUseAreToldAsWhatTheyAre) {
             EXPECT_EQ(e.message(),
                       QStringLiteral("The database server at 127.0.0.1:%1 takes no more connections now. It said: "
                                      "\"too many connections for role \"hemo_one\"\" (SQLSTATE 53300): the "
-                                     "connections allowed to the database user \"hemo_one\" (its connection limit) or "
-                                     "to the whole server (max_connections) are all in use. Whoever looks after the "
-                                     "server can raise that limit, or end sessions no longer in use.")
+                                     "connections allowed to the database user \"hemo_one\" or to the database "
+                                     "\"postgres\" (their connection limit), or to the whole server "
+                                     "(max_connections), are all in use. Whoever looks after the server can raise "
+                                     "that limit, or end sessions no longer in use.")
                           .arg(server.port()));
         }
     }
