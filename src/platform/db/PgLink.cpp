@@ -991,11 +991,14 @@ void PgLink::drop(const QString& original) {
 }
 
 std::vector<PgAnswer> PgLink::run(const std::vector<PgStatement>& statements) {
-    const bool limitsEach = m_pooled.value_or(true);
+    const bool limitsEach = m_pooled.value_or(false);
     if (m_late.empty() && !limitsEach) return runNow(statements);
     // The session's late settings go ahead of its first round trip, each apart;
-    // behind a pooler (or while it is not known yet), each part of the round trip
-    // (a transaction of its own, or the one it begins) takes its limits first.
+    // behind a pooler (known from their answer), each part of a later round trip (a
+    // transaction of its own, or the one it begins) takes its limits first. On the
+    // first, before that is known, only a transaction the program begins does: a
+    // statement that must run alone (a database's making) would be refused beside
+    // another.
     std::vector<PgStatement> all = std::exchange(m_late, {});
     const size_t late = all.size();
     for (PgStatement& s : all) s.endsAlone = true;
@@ -1005,7 +1008,8 @@ std::vector<PgAnswer> PgLink::run(const std::vector<PgStatement>& statements) {
     bool partBegins = true;
     bool inTransaction = PQtransactionStatus(m_conn) != PQTRANS_IDLE;
     for (const PgStatement& s : statements) {
-        if (partBegins && limitsEach && !inTransaction) {
+        const bool begins = transactionAfter(s.original, false);
+        if (partBegins && !inTransaction && (limitsEach || (!m_pooled && begins))) {
             limits.push_back(all.size());
             all.push_back(m_localLimits);
         }

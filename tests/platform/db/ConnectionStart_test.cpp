@@ -637,6 +637,7 @@ TEST(ConnectionStartTest, ThroughAPoolerTheSessionKeepsItsLimits) {
     const db::Settings s = pooler.route(db.settings());
 
     const auto c = db::Connection::open(s);
+    c->scalar("select 1");   // (its first round trip tells that a pooler stands between)
     for (const auto& l : kSessionLimits) {
         SCOPED_TRACE(l.setting);
         // The server's side of the link is the pooler's: its watch is the pooler's to set.
