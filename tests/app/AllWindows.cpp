@@ -514,13 +514,14 @@ const std::vector<Window>& windows() {
              user.setSettingsFile(settings.fileName());
              duringCall([&user] { user.ShowMain(); }, look);
          }},
-        // A wait for the database server that lasts, for an answer and for a connection,
-        // and once the nurse stopped it.
+        // A wait for the database server that lasts, for an answer, for a connection and
+        // for a new connection's first answer, and once the nurse stopped it.
         {"WaitForServer",
          [](DemoUnit&, const Look& look) {
              QElapsedTimer since;
              since.start();
-             for (const db::Awaiting what : {db::Awaiting::Answer, db::Awaiting::Connection}) {
+             for (const db::Awaiting what :
+                  {db::Awaiting::Answer, db::Awaiting::Connection, db::Awaiting::FirstAnswer}) {
                  ui::WaitForServer w(what, since);
                  shown(w, look);
              }

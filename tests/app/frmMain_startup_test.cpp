@@ -24,6 +24,7 @@
 #include "platform/components/clsCurrentUser.h"
 #include "session/Lookups.h"
 #include "session/Tirranel_clshemomain.h"
+#include "support/LostServer.h"
 #include "support/ModalAnswers.h"
 #include "support/Relay.h"
 #include "support/ScopedEnv.h"
@@ -226,7 +227,8 @@ QString serverSettings(const db::Settings& s, const QString& password) {
 // the start (sign-in, main window, login record), and Exit gives the start up. A
 // password the server refuses, a settings file without one, and a server older than
 // the program needs are said in words as well, and wait without trying by itself for
-// someone to set them right (the settings file, the server). On PostgreSQL the
+// someone to set them right (the settings file, the server); a database whose
+// connections are all in use is told so, and waited for. On PostgreSQL the
 // server is away behind a relay that takes no connection; SQLite has no server, so
 // the settings name one that nobody runs, then the test's database again.
 TEST_F(MainWindowTest, AStartWithTheServerAwayWaitsInWordsAndGoesOnWhenItAnswers) {
@@ -264,7 +266,18 @@ TEST_F(MainWindowTest, AStartWithTheServerAwayWaitsInWordsAndGoesOnWhenItAnswers
         {"the server away, and the nurse gives up", away, {}, awayWords, true, "cmdExit"},
     };
     testsupport::NoPasswordFromTheEnvironment noOtherPassword;
+    std::optional<testsupport::LostServer> allInUse;   // the database's connection limit down to none
     if (pg) {
+        // Told as what it is, in the server's words with its code, and waited for.
+        cases.push_back({"a database whose connections are all in use, then free",
+                         [&] {
+                             writeSettings(reachable);
+                             relay->letIn();
+                             allInUse.emplace(db);
+                         },
+                         [&] { allInUse.reset(); },
+                         "The database server at " + where + " takes no more connections now. It said: \"", true,
+                         "cmdTryAgain"});
         cases.push_back({"a password the server refuses, then set right",
                          [&] {
                              relay->letIn();

@@ -77,8 +77,17 @@ void giveTo(const QString& path, const ServerUser& user) {
         throw std::runtime_error("cannot hand " + path.toStdString() + " to the server's user");
 }
 
-// A port that no one listens on now, on 127.0.0.1.
-int freePort() {
+// Whether the server in `data` takes connections: the last line of its pid file.
+bool ready(const QString& data) {
+    QFile pid(data + QStringLiteral("/postmaster.pid"));
+    if (!pid.open(QIODevice::ReadOnly)) return false;
+    const QList<QByteArray> lines = pid.readAll().split('\n');
+    return lines.size() > 7 && lines.at(7).trimmed() == "ready";
+}
+
+} // namespace
+
+int freeLocalPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -91,15 +100,6 @@ int freePort() {
     return ntohs(a.sin_port);
 }
 
-// Whether the server in `data` takes connections: the last line of its pid file.
-bool ready(const QString& data) {
-    QFile pid(data + QStringLiteral("/postmaster.pid"));
-    if (!pid.open(QIODevice::ReadOnly)) return false;
-    const QList<QByteArray> lines = pid.readAll().split('\n');
-    return lines.size() > 7 && lines.at(7).trimmed() == "ready";
-}
-
-} // namespace
 
 PrivateServer::PrivateServer(const QString& encoding) {
     if (!m_dir.isValid()) throw std::runtime_error("no temporary folder for a server");
@@ -138,7 +138,7 @@ PrivateServer::PrivateServer(const QString& encoding) {
 
     // A port taken between the look and the start is tried again with another.
     for (int tries = 1;; ++tries) {
-        m_port = freePort();
+        m_port = freeLocalPort();
         m_server.setProgram(bin + QStringLiteral("/postgres"));
         m_server.setArguments({
             QStringLiteral("-D"), data, QStringLiteral("-p"), QString::number(m_port),

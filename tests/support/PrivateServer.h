@@ -17,6 +17,9 @@ namespace testsupport {
 /// own for 127.0.0.1; its superuser is "keeper"; its locale C. Ended with the object, or with the
 /// test program if that dies first.
 /// Throws std::runtime_error when it cannot be made or started.
+/// A port that no one listens on now, on 127.0.0.1 (for a server or a pooler of a test's own).
+int freeLocalPort();
+
 class PrivateServer {
 public:
     /// Its databases made in `encoding` by default (its template1's), as initdb -E makes them.

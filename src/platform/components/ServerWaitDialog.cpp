@@ -14,6 +14,7 @@
 #include "platform/ui/Handlers.h"
 #include "platform/db/ServerWait.h"
 #include "platform/ui/Look.h"
+#include "platform/ui/WaitForServer.h"
 #include "platform/ui/MsgBox.h"
 
 namespace LUMORA_User {
@@ -39,7 +40,8 @@ void ServerWaitDialog::noteWait(const QString& text) {
 // time waited, and its Exit (or its close box) gives the try up at once.
 class ServerWaitDialog::TryInSight : public db::WaitWindow {
 public:
-    TryInSight(ServerWaitDialog& dialog, const QElapsedTimer& since) : m_dialog(&dialog), m_since(since) {
+    TryInSight(ServerWaitDialog& dialog, db::Awaiting what, const QElapsedTimer& since)
+        : m_dialog(&dialog), m_what(what), m_since(since) {
         own(&dialog);
         own(&m_clock);
         m_leave = QObject::connect(&dialog, &ServerWaitDialog::leaving, &dialog, [this] { giveUp(db::Waited::Leave); });
@@ -57,12 +59,16 @@ private:
         const qint64 seconds = m_since.elapsed() / 1000;
         // The server answers, and the try waits on another's lock: said as it is.
         const QString note = waitNote();
-        m_dialog->say(
-            note.isEmpty() ? kTrying + QStringLiteral(" No answer for %1 s; Exit ends the program.").arg(seconds)
-                           : note + QStringLiteral(". Waited %1 s so far; Exit ends the program.").arg(seconds));
+        if (!note.isEmpty())
+            m_dialog->say(note + QStringLiteral(". Waited %1 s so far; Exit ends the program.").arg(seconds));
+        else if (m_what == db::Awaiting::FirstAnswer)
+            m_dialog->say(ui::firstAnswerAwaited().arg(seconds) + QStringLiteral(" Exit ends the program."));
+        else
+            m_dialog->say(kTrying + QStringLiteral(" No answer for %1 s; Exit ends the program.").arg(seconds));
     }
 
     QPointer<ServerWaitDialog> m_dialog;
+    db::Awaiting m_what;
     QElapsedTimer m_since;
     QTimer m_clock;
     QMetaObject::Connection m_leave;
@@ -119,8 +125,8 @@ OpenAttempt ServerWaitDialog::tryOnce() {
         lblMessage->repaint();   // the try holds the program for about a second before its wait is in sight
     OpenAttempt attempt;
     {
-        const db::WaitWindowsWhile inSight([this](db::Awaiting, const QElapsedTimer& since) {
-            return std::make_unique<TryInSight>(*this, since);
+        const db::WaitWindowsWhile inSight([this](db::Awaiting what, const QElapsedTimer& since) {
+            return std::make_unique<TryInSight>(*this, what, since);
         });
         attempt = m_tryAgain();
     }

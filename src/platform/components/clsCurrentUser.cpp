@@ -148,6 +148,8 @@ OpenAttempt clsCurrentUser::tryOpen() {
         if (s.engine != db::Engine::PostgreSQL || (opened && !e.unreachable()))
             return {OpenAttempt::Outcome::Failed, db::startMessage(e)};
         qCWarning(signInLog).noquote() << e.message();
+        // The connections allowed all in use: waited for too, told as it is.
+        if (e.unreachable() && e.atConnectionLimit()) return {OpenAttempt::Outcome::ServerAway, e.message()};
         if (e.unreachable()) {
             return {OpenAttempt::Outcome::ServerAway,
                     QStringLiteral("The database server at %1 cannot be reached yet: it may be starting, or the "

@@ -673,6 +673,16 @@ Error Connection::unreachable(bool read) const {
                  Error::Kind::Unreachable);
 }
 
+// A step refused because a pooler gave up waiting for a free server session for a
+// new connection: told in its words, then what became of the step as the words for
+// a server away say it; waited for as a server away is.
+Error Connection::connectionsInUse(const Error& e, bool read) const {
+    const QString step = unreachable(read).message();
+    QString outcome = step.mid(step.indexOf(QLatin1String(": ")) + 2);
+    if (!outcome.isEmpty()) outcome[0] = outcome[0].toUpper();
+    return Error(e.message() + QLatin1Char(' ') + outcome, Error::Kind::Unreachable).onConnectionLimit();
+}
+
 void Connection::markLost() {
     m_lost = true;
     // Nothing more goes to what is gone; a transaction still open ends with it.
@@ -742,6 +752,7 @@ auto Connection::statement(bool read, Run run) -> decltype(run()) {
         markLost();
         if (mayHaveRun) throw Error(stepOutcomeUnknownMessage(), Error::Kind::OutcomeUnknown);
         // Told as what the user was doing: a save, a read, a read after a save.
+        if (e.atConnectionLimit()) throw connectionsInUse(e, read);
         throw Error(unreachable(read).message(), Error::Kind::Unreachable);
     }
 }
@@ -961,7 +972,8 @@ std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
         if (key) {
             // This session's name, for the journal before the commit goes (a read).
             session = qsizetype(all.size());
-            all.push_back(pgStatement(d->keys.session().sql, {}));
+            const Statement named = d->keys.session();
+            all.push_back(pgStatement(named.sql, named.params));
         }
         d->sent = true;   // from here on, a lost connection has taken part of the transaction with it
         d->depthSent = 1;
@@ -1061,7 +1073,7 @@ std::vector<PgAnswer> Connection::pgRun(std::vector<PgStatement> waiting) {
             if (d->keys.receiptAnswered(*key, a.affected, answers[size_t(i) + 1].first))
                 doom(Error(earlierSaveStoredMessage(), Error::Kind::EarlierSaveStored));
         } else if (i == session) {
-            if (a.rows.RecordCount() > 0) d->keys.runsOn(a.rows.value(0, 0).toInt(), a.rows.value(0, 1).toString());
+            if (a.rows.RecordCount() > 0) d->keys.runsOn(a.rows.value(0, 0).toInt(), a.rows.value(0, 1).toBool());
         } else if (i == check) {
             try {
                 m_transactionCheck->judge(a.rows);

@@ -286,6 +286,7 @@ private:
     void markLost();
     void saved();
     Error unreachable(bool read) const;
+    Error connectionsInUse(const Error& e, bool read) const;
     template <class Run>
     auto statement(bool read, Run run) -> decltype(run());
     bool writesAreKeyedAlone() const;

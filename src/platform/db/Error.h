@@ -28,10 +28,20 @@ public:
         return *this;
     }
 
+    /// Refused because the connections the server takes are all in use (the database
+    /// user's limit, the server's, or a pooler's pool): it passes as other sessions
+    /// end, so it is waited for, and its message says why in the server's words.
+    bool atConnectionLimit() const { return m_atLimit; }
+    Error& onConnectionLimit() {
+        m_atLimit = true;
+        return *this;
+    }
+
 private:
     QString m_message;
     Kind m_kind;
     QString m_fullDisk;
+    bool m_atLimit = false;
 };
 
 /// What was under way when the database could not be reached, for the words the user reads.

@@ -39,15 +39,19 @@ constexpr auto kReceiptInsertSqlite = "insert into Hemodialysis..tbSaveReceipt (
 constexpr auto kRecordReceiptPg = "insert into Hemodialysis..tbSaveReceipt (SaveKey, WindowName, EmployeeCode, SavedAt) "
                                   "values (?, ?, ?, localtimestamp(0))";
 constexpr auto kReceiptReference = "select Reference from Hemodialysis..tbSaveReceipt where SaveKey = ?";
-// The server's session of this connection, named so that no later session
-// (a pid is used again, after a restart at once) can be taken for it.
-constexpr auto kSession = "select pg_backend_pid(), extract(epoch from backend_start)::text "
-                          "from pg_stat_activity where pid = pg_backend_pid()";
-// Ending it: true when it is gone (or was gone already), false when it did not
-// end within 5 s. Only a session of our own role, named by its process and its
-// start, is ever ended.
-constexpr auto kEndSession = "select coalesce(bool_and(pg_terminate_backend(pid, 5000)), true) from pg_stat_activity "
-                             "where pid = ? and extract(epoch from backend_start)::text = ? and usename = current_user";
+// The server's session that runs a keyed transaction, and the mark it holds for as
+// long as that transaction lasts: a lock of the transaction's own under a random
+// pair of numbers (advisory locks of two numbers: the program's own locks take
+// one). A pooler hands a session to its next client only between transactions,
+// and a session's own number is given again, to another client of a pooler or to
+// a new session after a restart: the mark is what names the earlier try's session.
+constexpr auto kSession = "select pg_backend_pid(), pg_try_advisory_xact_lock(?, ?)";
+// Ending it: true when it is gone (or no session holds the mark any more), false
+// when it did not end within 5 s. Only the session that holds the mark, inside the
+// very transaction that took it, is ever ended.
+constexpr auto kEndSession = "select coalesce(bool_and(pg_terminate_backend(pid, 5000)), true) from pg_locks "
+                             "where locktype = 'advisory' and granted and objsubid = 2 and pid = ? "
+                             "and classid = ? and objid = ?";
 
 // A kept write's file: this mark, then its fields in this order. (An earlier
 // version's mark, whose file also held a record's statement and values, is read
@@ -246,7 +250,7 @@ QByteArray serialised(const KeptWrite& w, const QString& database) {
     QDataStream s(&out, QIODevice::WriteOnly);
     s.setVersion(QDataStream::Qt_6_0);
     s << kMark << database << qint32(w.kind) << w.key.id << w.key.window << w.key.employee << w.key.holderPid
-      << w.key.holderStart << w.at;
+      << w.key.holderMark << w.at;
     return out;
 }
 
@@ -257,7 +261,7 @@ bool read(const QByteArray& bytes, KeptWrite& w, QString& database) {
     qint32 kind = 0;
     s >> mark;
     if (mark != kMark && mark != kFormerMark) return false;
-    s >> database >> kind >> w.key.id >> w.key.window >> w.key.employee >> w.key.holderPid >> w.key.holderStart >> w.at;
+    s >> database >> kind >> w.key.id >> w.key.window >> w.key.employee >> w.key.holderPid >> w.key.holderMark >> w.at;
     if (mark == kFormerMark) {
         QString sql;
         QVariantList params;
@@ -269,6 +273,22 @@ bool read(const QByteArray& bytes, KeptWrite& w, QString& database) {
     w.key.sent = true;
     w.key.inDoubt = w.kind == KeptWrite::Kind::Commit;
     return true;
+}
+
+// A transaction's mark (see kSession): two random numbers a lock of two int4 and
+// pg_locks' oids read alike, as the journal keeps them ("12345 67890").
+QString newSessionMark() {
+    QRandomGenerator* random = QRandomGenerator::system();
+    return QStringLiteral("%1 %2").arg(random->bounded(1, 0x7fffffff)).arg(random->bounded(1, 0x7fffffff));
+}
+
+std::optional<std::pair<int, int>> markNumbers(const QString& mark) {
+    const QStringList parts = mark.split(u' ');
+    if (parts.size() != 2) return std::nullopt;
+    bool ok1 = false, ok2 = false;
+    const int first = parts[0].toInt(&ok1), second = parts[1].toInt(&ok2);
+    if (!ok1 || !ok2 || first <= 0 || second <= 0) return std::nullopt;
+    return std::pair{first, second};
 }
 
 // A key names its file: 32 hexadecimal digits and nothing else.
@@ -288,7 +308,7 @@ void SaveKey::renew() {
     sent = false;
     inDoubt = false;
     holderPid = 0;
-    holderStart.clear();
+    holderMark.clear();
     reference.clear();
     triesTaken = 0;
 }
@@ -299,7 +319,7 @@ void SaveKey::clear() {
     sent = false;
     inDoubt = false;
     holderPid = 0;
-    holderStart.clear();
+    holderMark.clear();
     reference.clear();
     triesTaken = 0;
 }
@@ -767,13 +787,16 @@ SaveKey* KeyRoad::begin() {
         m_current = &m_step;
     }
     m_pid = 0;
-    m_start.clear();
+    m_mark = m_current ? newSessionMark() : QString();
     return m_current;
 }
 
 std::optional<Statement> KeyRoad::endOfHolder(const SaveKey& key) const {
     if (m_engine != Engine::PostgreSQL || key.holderPid <= 0) return std::nullopt;
-    return Statement{QLatin1String(kEndSession), {key.holderPid, key.holderStart}};
+    // (A key kept by an earlier version names its session by its start: no mark, nothing ended.)
+    const auto mark = markNumbers(key.holderMark);
+    if (!mark) return std::nullopt;
+    return Statement{QLatin1String(kEndSession), {key.holderPid, mark->first, mark->second}};
 }
 
 QList<Statement> KeyRoad::receipt(const SaveKey& key, bool probe) const {
@@ -792,7 +815,15 @@ QList<Statement> KeyRoad::receiptWithCommit(const SaveKey& key) const {
 
 Statement KeyRoad::receiptReference(const SaveKey& key) const { return {QLatin1String(kReceiptReference), {key.id}}; }
 
-Statement KeyRoad::session() const { return {QLatin1String(kSession), {}}; }
+Statement KeyRoad::session() const {
+    const auto mark = markNumbers(m_mark);
+    return {QLatin1String(kSession), {mark ? mark->first : 0, mark ? mark->second : 0}};
+}
+
+void KeyRoad::runsOn(int pid, bool marked) {
+    m_pid = pid;
+    if (!marked) m_mark.clear();
+}
 
 // It wrote nothing: the key is stored, so an earlier try went through. It wrote
 // the receipt: no earlier try is stored, nor ever will be (its transaction had
@@ -813,7 +844,7 @@ std::optional<Error> KeyRoad::beforeCommit() {
     KeptWrite kept;
     kept.key = *m_current;
     kept.key.holderPid = m_pid;
-    kept.key.holderStart = m_start;
+    kept.key.holderMark = m_mark;
     kept.at = QDateTime::currentDateTime();
     kept.database = m_database;
     QString cause;
@@ -831,7 +862,7 @@ void KeyRoad::commitLost() {
     if (!m_current) return;
     m_current->inDoubt = true;
     m_current->holderPid = m_pid;
-    m_current->holderStart = m_start;
+    m_current->holderMark = m_mark;
     if (stepOwnKey() && m_journal) m_journal->stepInDoubt(m_database, *m_current);
 }
 

@@ -161,8 +161,9 @@ public:
     /// The open transaction ended, whatever became of it.
     void end() { m_current = nullptr; }
 
-    /// The end of the workstation's own session that may still hold an earlier try
-    /// of `key`, named by its process and its start; none when no session held one.
+    /// The end of the session that may still hold an earlier try of `key` inside
+    /// its transaction, named by its process and the mark that transaction took;
+    /// none when no session held one, or it took no mark.
     /// It goes before the try's transaction, alone: where the server refuses it
     /// (the role may not end a session), the receipt's insert waits for that
     /// session's end instead, and the try is not refused for it.
@@ -176,16 +177,17 @@ public:
     QList<Statement> receiptWithCommit(const SaveKey& key) const;
     /// What a stored receipt noted.
     Statement receiptReference(const SaveKey& key) const;
-    /// The server's session that runs the open transaction (see runsOn), read with its begin.
+    /// The server's session that runs the open transaction (see runsOn), read with
+    /// its begin; and the transaction takes its mark, which only that session holds
+    /// and only until the transaction ends, so that no session a pooler hands on
+    /// (between transactions) is ever taken for it.
     Statement session() const;
     /// The receipt's insert answered: the fate of an earlier try under the key is
     /// known. True when it wrote nothing: an earlier try is stored.
     bool receiptAnswered(SaveKey& key, int inserted, const QVariant& reference);
-    /// The server's session that runs the open transaction, by its process and its start.
-    void runsOn(int pid, const QString& start) {
-        m_pid = pid;
-        m_start = start;
-    }
+    /// The server's session that runs the open transaction, by its process, and
+    /// whether it took the transaction's mark (see session()).
+    void runsOn(int pid, bool marked);
     /// The open transaction's commit is to go now: its key is kept on disk first.
     /// When it cannot be kept, the refusal that the commit must not go with.
     std::optional<Error> beforeCommit();
@@ -230,7 +232,7 @@ private:
     SaveKey* m_current = nullptr;
     SaveKey m_step;   // the key of a step that no window's save names
     int m_pid = 0;
-    QString m_start;
+    QString m_mark;   // the open transaction's (see session())
 };
 
 } // namespace db

@@ -320,6 +320,11 @@ QList<std::pair<QString, QString>> startCodes(PGconn* conn) {
     return codes;
 }
 
+// The code of a start refused because the connections allowed are all in use: the
+// role's own limit or the database's (their CONNECTION LIMIT), or the server's
+// (max_connections, less the slots it keeps for its superusers).
+constexpr auto kTooManyConnections = "53300";
+
 // The code of a start refused because the role may not come in as it came: no
 // line of the server's rules (pg_hba.conf) admits it, or it may not sign in, or
 // (without a password asked) no such role.
@@ -510,6 +515,7 @@ enum class Why {
     WrongAuthority,       ///< the server's certificate is not one the settings' authority signed
     WrongHostName,        ///< the server's certificate is for another name than the settings' host
     Insecure,             ///< it answers, but not over a secure link as the settings ask (another cause)
+    ConnectionLimit,      ///< the connections the database user, the database or the server allows are all in use: it passes
 };
 
 // Why the encrypted link the settings demand could not be made.
@@ -529,7 +535,8 @@ Why whyNotStarted(PGconn* conn, const StartTry& tried, const QString& code, cons
         // Starting up or shutting down, too many connections, the link itself: these
         // pass. Anything else the server said is its answer: the database user and
         // its password are blamed only for the codes of a login and of a right.
-        if (lostConnectionCode(code) || code == QLatin1String("53300")) return Why::Away;
+        if (lostConnectionCode(code)) return Why::Away;
+        if (code == QLatin1String(kTooManyConnections)) return Why::ConnectionLimit;
         if (code == QLatin1String("28P01")) return Why::WrongPassword;
         if (code == QLatin1String("3D000")) return Why::UnknownDatabase;
         if (code == QLatin1String(kNotAdmitted)) {
@@ -595,6 +602,21 @@ QString correctThePassword(const Settings& s) {
     return QStringLiteral("The password came from the password file \"%1\", from its line for this server, database "
                           "and user: correct it there (or the user).")
         .arg(QDir::toNativeSeparators(file));
+}
+
+// The connections allowed are all in use: in the server's words and code, who can
+// raise the limit, and that the program waits for one to free. Waited for as a
+// server away is, never told as one.
+Error connectionLimitFailure(const QString& place, const QString& user, const QString& database, const QString& said,
+                             const QString& logText) {
+    return failure(QStringLiteral("The database server at %1 takes no more connections now. It said: \"%2\" "
+                                  "(SQLSTATE %3): the connections allowed to the database user \"%4\" or to the "
+                                  "database \"%5\" (their connection limit), or to the whole server "
+                                  "(max_connections), are all in use. Whoever looks after the server can raise that "
+                                  "limit, or end sessions no longer in use.")
+                       .arg(place, said, QLatin1String(kTooManyConnections), user, database),
+                   logText, {}, Error::Kind::Unreachable)
+        .onConnectionLimit();
 }
 
 Error startFailure(Why why, const Settings& s, const StartTry& tried, const QString& logText) {
@@ -677,6 +699,7 @@ Error startFailure(Why why, const Settings& s, const StartTry& tried, const QStr
                                       "is not one that the settings trust (sslrootcert).")
                            .arg(place, s.sslMode),
                        logText, {});
+    case Why::ConnectionLimit: return connectionLimitFailure(place, s.user, s.database, tried.words(), logText);
     case Why::Away: break;
     }
     return failure(QStringLiteral("Cannot open the %1: the server cannot be reached (it may be starting, or the "
@@ -685,29 +708,77 @@ Error startFailure(Why why, const Settings& s, const StartTry& tried, const QStr
                    logText, {}, Error::Kind::Unreachable);
 }
 
-// The session's limits, set once the server has said its version (some are 14's),
-// in one statement with its values: what a pooler in front of the server passes
-// (it refuses them in the start-up message). Dates as the program reads them; a
-// statement's time; a session left inside a transaction ended; the server's side of
-// the link watched; and a session whose workstation is gone also found while a
-// statement of it waits (on another's lock).
-PgStatement sessionLimits(const Settings& s) {
-    const std::pair<const char*, QByteArray> limits[] = {
+// The limits on a session's own statements and transactions: dates as the program
+// reads them; a statement's time; a session left inside a transaction ended; and a
+// session whose workstation (or pooler) is gone also found while a statement of it
+// waits (on another's lock). Set once the server has said its version (some are
+// 14's), in one statement with its values: what a pooler in front of the server
+// passes (it refuses them in the start-up message).
+std::vector<std::pair<const char*, QByteArray>> statementLimits(const Settings& s) {
+    return {
         {"DateStyle", QByteArrayLiteral("ISO, MDY")},
         {"statement_timeout", QByteArray::number(qint64(s.timeoutSeconds) * 1000)},
         {"idle_in_transaction_session_timeout", QByteArray::number(qint64(s.idleInTransactionSeconds) * 1000)},
-        {"tcp_keepalives_idle", QByteArray::number(kKeepIdleSeconds)},
-        {"tcp_keepalives_interval", QByteArray::number(kKeepIntervalSeconds)},
-        {"tcp_keepalives_count", QByteArray::number(kKeepCount)},
-        {"tcp_user_timeout", QByteArray::number(kUserTimeoutMs)},
         {"client_connection_check_interval", QByteArray::number(kClientCheckMs)},
     };
+}
+
+// The server's side of the link: its own socket's watch, set only where that socket
+// is the workstation's (behind a pooler it is the pooler's link, the pooler's to watch).
+const std::pair<const char*, QByteArray> kLinkWatch[] = {
+    {"tcp_keepalives_idle", QByteArray::number(kKeepIdleSeconds)},
+    {"tcp_keepalives_interval", QByteArray::number(kKeepIntervalSeconds)},
+    {"tcp_keepalives_count", QByteArray::number(kKeepCount)},
+    {"tcp_user_timeout", QByteArray::number(kUserTimeoutMs)},
+};
+
+// The session's limits, with the first round trip. A pooler answers the start itself
+// and hands the client's statements to a server session of its own, whose process is
+// not the one it named to the client: there (its session possibly handed to another
+// client between two transactions) the limits are set for the statement's own
+// transaction only, and go again with each (localLimits); nothing of the program's
+// stays on a session another client may be given. Straight to the server, they are
+// the session's. Its first field: whether a pooler stands between.
+PgStatement sessionLimits(const Settings& s, int namedProcess) {
+    PgStatement statement;
+    statement.values << QByteArray::number(namedProcess);
+    QByteArray sql = "with link as (select pg_backend_pid() <> $1::int as pooled) select pooled";
+    int mark = 1;
+    for (const auto& [name, value] : statementLimits(s)) {
+        sql += ", set_config('" + QByteArray(name) + "', $" + QByteArray::number(++mark) + ", pooled)";
+        statement.values << value;
+    }
+    for (const auto& [name, value] : kLinkWatch) {
+        sql += ", case when pooled then null else set_config('" + QByteArray(name) + "', $" +
+               QByteArray::number(++mark) + ", false) end";
+        statement.values << value;
+    }
+    statement.sql = sql + " from link";
+    statement.original = QString::fromLatin1(statement.sql);
+    return statement;
+}
+
+// Whether a transaction is open after `statement`, as the program writes its
+// transactions' controls ("begin", "commit", "rollback"; a savepoint's rollback stays inside).
+bool transactionAfter(const QString& statement, bool before) {
+    static const QRegularExpression begins(QStringLiteral("^\\s*(begin|start\\s+transaction)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression ends(QStringLiteral("^\\s*(commit|end|abort|rollback)\\s*;?\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (begins.match(statement).hasMatch()) return true;
+    if (ends.match(statement).hasMatch()) return false;
+    return before;
+}
+
+// Behind a pooler: the limits of the transaction the statements after it run in
+// (the implicit one of a round trip's part, or the one it begins).
+PgStatement localLimits(const Settings& s) {
     PgStatement statement;
     QByteArray sql = "select ";
     int mark = 0;
-    for (const auto& [name, value] : limits) {
+    for (const auto& [name, value] : statementLimits(s)) {
         sql += mark++ ? ", set_config('" : "set_config('";
-        sql += QByteArray(name) + "', $" + QByteArray::number(mark) + ", false)";
+        sql += QByteArray(name) + "', $" + QByteArray::number(mark) + ", true)";
         statement.values << value;
     }
     statement.sql = sql;
@@ -807,8 +878,12 @@ std::unique_ptr<PgLink> PgLink::open(const Settings& s) {
     PQsetnonblocking(conn, 1);
     std::unique_ptr<PgLink> link(new PgLink(conn));
     PQsetNoticeReceiver(conn, &PgLink::onNotice, link.get());
-    // They go with the session's first round trip: no round trip of their own.
-    link->m_late = {sessionLimits(s)};
+    // They go with the session's first round trip: no round trip of their own. So
+    // does a transaction's begin and rollback, which a pooler that hands each
+    // statement to any server session refuses (see transactionsRefused).
+    link->m_late = {sessionLimits(s, PQbackendPID(conn)), PgStatement{"begin", {}, QStringLiteral("begin")},
+                    PgStatement{"rollback", {}, QStringLiteral("rollback")}};
+    link->m_localLimits = localLimits(s);
     link->m_place = QStringLiteral("%1:%2").arg(s.host).arg(s.port);
     return link;
 }
@@ -916,37 +991,115 @@ void PgLink::drop(const QString& original) {
 }
 
 std::vector<PgAnswer> PgLink::run(const std::vector<PgStatement>& statements) {
-    if (m_late.empty()) return runNow(statements);
-    // The session's late settings go ahead of its first round trip, each apart.
+    const bool limitsEach = m_pooled.value_or(false);
+    if (m_late.empty() && !limitsEach) return runNow(statements);
+    // The session's late settings go ahead of its first round trip, each apart;
+    // behind a pooler (known from their answer), each part of a later round trip (a
+    // transaction of its own, or the one it begins) takes its limits first. On the
+    // first, before that is known, only a transaction the program begins does: a
+    // statement that must run alone (a database's making) would be refused beside
+    // another.
     std::vector<PgStatement> all = std::exchange(m_late, {});
     const size_t late = all.size();
     for (PgStatement& s : all) s.endsAlone = true;
-    all.insert(all.end(), statements.begin(), statements.end());
-    std::vector<PgAnswer> answers = runNow(all);
+    // (A part that runs inside a transaction begun before has its limits from that
+    // begin: a statement ahead of it would only be refused where that transaction failed.)
+    std::vector<size_t> limits;
+    bool partBegins = true;
+    bool inTransaction = PQtransactionStatus(m_conn) != PQTRANS_IDLE;
+    for (const PgStatement& s : statements) {
+        const bool begins = transactionAfter(s.original, false);
+        if (partBegins && !inTransaction && (limitsEach || (!m_pooled && begins))) {
+            limits.push_back(all.size());
+            all.push_back(m_localLimits);
+        }
+        all.push_back(s);
+        partBegins = s.endsAlone;
+        inTransaction = transactionAfter(s.original, inTransaction);
+    }
+    std::vector<PgAnswer> answers;
+    try {
+        answers = runNow(all, late > 0);
+    } catch (const Error&) {
+        // (A server that ends its sessions, shutting down, is a server away.)
+        const bool saidItself = m_refused.at >= 0 && !lostConnectionCode(m_refused.code);
+        if (late > 0 && saidItself && m_refused.at > 0 && size_t(m_refused.at) < late) throw transactionsRefused();
+        // Ended before its first answer, with words of its own: a pooler that gave up
+        // waiting for a free server session says so (query_wait_timeout), and so may
+        // one in statement mode, which drops what it held of the answers when it ends
+        // the session at the begin. Told in them, and waited for as a server away is.
+        if (late > 0 && saidItself && m_refused.at == 0) throw endedAtFirst();
+        throw;
+    }
+    if (late > 0 && !answers[0].failure) m_pooled = answers[0].first.toBool();
     // A session never goes on without its limits: refused in words, the link let go
     // (the server ends what it left open). What a commit of the same round trip
     // stored is told as stored; the next statement opens the link again, and is told.
+    const auto refused = [&](size_t i) {
+        m_dropped = true;
+        const bool committed = std::any_of(answers.begin() + qsizetype(late), answers.end(), [](const PgAnswer& a) {
+            return !a.failure && a.command == QByteArrayLiteral("COMMIT");
+        });
+        if (committed) return;
+        if (i > 0 && i < late) throw transactionsRefused();
+        throw failure(QStringLiteral("The database server at %1 did not take this program's limits for its session "
+                                     "(the time a step may take, the end of a session left inside a "
+                                     "transaction, the watch on its link), so the program does not work on it. "
+                                     "Connect the program to the server directly, or through a pooler in "
+                                     "session mode.")
+                          .arg(m_place),
+                      QStringLiteral("The session's limits were refused (SQLSTATE %1).").arg(answers[i].state),
+                      all[i].original);
+    };
     for (size_t i = 0; i < late; ++i)
         if (answers[i].failure) {
-            m_dropped = true;
-            const bool committed = std::any_of(answers.begin() + qsizetype(late), answers.end(), [](const PgAnswer& a) {
-                return !a.failure && a.command == QByteArrayLiteral("COMMIT");
-            });
-            if (committed) break;
-            throw failure(QStringLiteral("The database server at %1 did not take this program's limits for its session "
-                                         "(the time a step may take, the end of a session left inside a "
-                                         "transaction, the watch on its link), so the program does not work on it. "
-                                         "Connect the program to the server directly, or through a pooler in "
-                                         "session mode.")
-                              .arg(m_place),
-                          QStringLiteral("The session's limits were refused (SQLSTATE %1).").arg(answers[i].state),
-                          all[i].original);
+            refused(i);
+            break;
         }
-    answers.erase(answers.begin(), answers.begin() + qsizetype(late));
-    return answers;
+    for (const size_t i : limits)
+        if (answers[i].failure && !m_dropped) refused(i);
+    // What the caller sent, answered in its order.
+    std::vector<PgAnswer> out;
+    out.reserve(statements.size());
+    size_t next = 0;
+    for (size_t i = late; i < answers.size(); ++i) {
+        if (next < limits.size() && limits[next] == i) {
+            ++next;
+            continue;
+        }
+        out.push_back(std::move(answers[i]));
+    }
+    return out;
 }
 
-std::vector<PgAnswer> PgLink::runNow(const std::vector<PgStatement>& statements) {
+Error PgLink::endedAtFirst() const {
+    return failure(QStringLiteral("The database server at %1, or a connection pooler in front of it, took the "
+                                  "connection but ended it before it answered. It said: \"%2\" (SQLSTATE %3). A "
+                                  "pooler does so when none of its server sessions came free in its time (its pool "
+                                  "is full), or when it keeps no transaction on one server session (statement "
+                                  "pooling): whoever looks after it can give its pool more sessions, or set the "
+                                  "pooler's pool_mode to session (or transaction), or connect the program to the "
+                                  "server directly.")
+                       .arg(m_place, m_refused.words, m_refused.code),
+                   QStringLiteral("The session was ended before its first answer (SQLSTATE %1).").arg(m_refused.code),
+                   {}, Error::Kind::Unreachable)
+        .onConnectionLimit();
+}
+
+// A pooler that keeps no transaction on one server session (statement pooling) ends
+// the session at its first transaction: refused at the start, in its own words.
+Error PgLink::transactionsRefused() const {
+    return failure(QStringLiteral("The database server at %1, or a connection pooler in front of it, ended this "
+                                  "program's session as soon as it began a transaction. It said: \"%2\" (SQLSTATE "
+                                  "%3). The program keeps each transaction on one server session: set the pooler's "
+                                  "pool_mode to session (or transaction), or connect the program to the server "
+                                  "directly.")
+                       .arg(m_place, m_refused.words, m_refused.code),
+                   QStringLiteral("The session was ended at its first transaction (SQLSTATE %1).").arg(m_refused.code),
+                   {});
+}
+
+std::vector<PgAnswer> PgLink::runNow(const std::vector<PgStatement>& statements, bool first) {
     refuseWhileWaiting();
     auto gone = [&](const PGresult* r, const QString& original) {
         // Not the client library's message either: it repeats the server's last error.
@@ -954,12 +1107,13 @@ std::vector<PgAnswer> PgLink::runNow(const std::vector<PgStatement>& statements)
                        Error::Kind::Unreachable);
     };
     m_handedOver = false;
+    m_refused = {};
     if (m_ended || lost()) throw gone(nullptr, statements.empty() ? QString() : statements.front().original);
     m_running = true;
     m_stopAsked.invalidate();
     m_stopSent.reset();
     const auto ended = qScopeGuard([this] { m_running = false; });
-    ServerWait wait(Awaiting::Answer);
+    ServerWait wait(first ? Awaiting::FirstAnswer : Awaiting::Answer);
 
     // In pipeline mode only while the round trip lasts: between two, what the
     // server sends unasked (its last words before it ends the session) is read.
@@ -1022,6 +1176,9 @@ std::vector<PgAnswer> PgLink::runNow(const std::vector<PgStatement>& statements)
                 a.failure = Error(engineRefusedMessage());
                 break;
             default:
+                if (!sqlState(r).isEmpty())
+                    m_refused = {qsizetype(i), sqlState(r),
+                                 QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)).simplified()};
                 if (lost() || lostConnectionCode(sqlState(r))) throw gone(r, original);
                 if (a.failure) break;
                 a.state = sqlState(r);

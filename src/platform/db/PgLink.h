@@ -130,8 +130,16 @@ private:
     std::shared_ptr<std::atomic<int>> m_stopSent;     // how the request to stop fares (see PgLink.cpp)
     bool m_handedOver = false;
     std::vector<PgStatement> m_late;   // settings to go with the first round trip
+    std::optional<bool> m_pooled;      // a pooler stands between (known from the first round trip's answer)
+    PgStatement m_localLimits;         // the limits of one transaction, behind a pooler
+    struct Refused {
+        qsizetype at = -1;   // the statement of the round trip refused last
+        QString code, words;
+    } m_refused;
+    Error transactionsRefused() const;
+    Error endedAtFirst() const;
     QString m_place;                   // the server's host and port, for what a refusal names
-    std::vector<PgAnswer> runNow(const std::vector<PgStatement>& statements);
+    std::vector<PgAnswer> runNow(const std::vector<PgStatement>& statements, bool first = false);
 };
 
 } // namespace db

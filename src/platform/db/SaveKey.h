@@ -25,12 +25,13 @@ struct SaveKey {
     QByteArray work;     ///< what the window held when it was saved under this key
     bool sent = false;   ///< its receipt went to the database at least once
     bool inDoubt = false;   ///< its commit's answer was lost and no one could say what became of it
-    /// The server's session of this workstation whose transaction held the receipt
-    /// when the commit's answer was lost, named by its process and its start (a
-    /// process number is used again): ended before the key is asked after, so that
-    /// the answer is final. No other session is ever ended.
+    /// The server's session whose transaction held the receipt when the commit's
+    /// answer was lost, named by its process and the mark that transaction took (a
+    /// process number is used again, and a pooler hands a session on between
+    /// transactions): ended before the key is asked after while it is still inside
+    /// that transaction, so that the answer is final. No other session is ever ended.
     int holderPid = 0;
-    QString holderStart;
+    QString holderMark;
     /// What the stored save made (a slip's number), read back when a save under
     /// this key is found stored; what the save noted (see Connection::noteSaveReference).
     QString reference;

@@ -16,6 +16,9 @@ namespace db {
 enum class Awaiting {
     Connection,    ///< to take a new connection
     Answer,        ///< to answer what was sent
+    /// to answer a new connection's first statements: a connection pooler in front
+    /// of the server holds them until one of its server sessions is free
+    FirstAnswer,
     PrintSystem,   ///< the print system, to answer about a printer or take a job
 };
 

@@ -53,6 +53,12 @@ WaitForServer::WaitForServer(db::Awaiting what, const QElapsedTimer& since, QWid
     showTime();
 }
 
+QString firstAnswerAwaited() {
+    return QStringLiteral("The database server took the connection but has not answered for %1 s. The program waits "
+                          "for its answer: a connection pooler in front of the server holds a new connection until "
+                          "one of its server sessions is free (its pool is full), or the server may be busy.");
+}
+
 void WaitForServer::showTime() {
     const qint64 seconds = m_since.elapsed() / 1000;
     if (m_what == db::Awaiting::PrintSystem) {
@@ -73,11 +79,14 @@ void WaitForServer::showTime() {
                                 .arg(seconds));
         return;
     }
-    const QString what = m_what == db::Awaiting::Connection
-                             ? QStringLiteral("The database server has not taken the connection for %1 s. The program "
-                                              "waits for it: the server may be starting, or the network may be down.")
-                             : QStringLiteral("The database server has not answered for %1 s. The program waits for "
-                                              "its answer: the server may be busy, or the network may be down.");
+    const QString what =
+        m_what == db::Awaiting::Connection
+            ? QStringLiteral("The database server has not taken the connection for %1 s. The program waits for it: "
+                             "the server may be starting, or the network may be down.")
+        : m_what == db::Awaiting::FirstAnswer ? firstAnswerAwaited()
+                                              : QStringLiteral("The database server has not answered for %1 s. The "
+                                                               "program waits for its answer: the server may be busy, "
+                                                               "or the network may be down.");
     lblWaiting->setText(what.arg(seconds) +
                         QStringLiteral("\n\nStop Waiting gives this step up; what you typed stays on screen."));
 }

@@ -16,6 +16,9 @@ namespace ui {
 /// does not take the keyboard as it shows, so keys typed on go to the window they
 /// are typed in and reach it after the wait (ui::heldByWait), as its clicks do. No
 /// other step starts under it, while every window of the program repaints.
+/// What a wait for a new connection's first answer says, `%1` the seconds waited.
+QString firstAnswerAwaited();
+
 class WaitForServer : public QDialog {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "support/DatabaseLog.h"
 #include "support/PrivateServer.h"
 #include "support/Relay.h"
+#include "support/Pooler.h"
 #include "support/ScopedEnv.h"
 #include "support/TestDb.h"
 
@@ -230,8 +231,10 @@ TEST(ConnectionStartTest, RefusalsAreToldByTheirCodesInEnglishAndInGerman) {
         {"a server older than the program needs", "older", "right", "postgres", "127.0.0.1", older.port(), "prefer",
          {}, Told::Refused, "The database server runs PostgreSQL 12.4; this program needs PostgreSQL 14 or later.",
          false, nullptr},
+        // (In the server's words, with its code: told as what it is.)
         {"a database that takes no connection for now", "nurse", "right", "closed", "127.0.0.1", port, "prefer", {},
-         Told::Away, "Cannot open the PostgreSQL database closed on 127.0.0.1:", false, "53300"},
+         Told::Away, "The database server at 127.0.0.1:" + QString::number(port) + " takes no more connections now.",
+         false, "53300"},
         {"no server answers", "nurse", "right", "postgres", "127.0.0.1", heldOff.port(), "prefer", {}, Told::Away,
          "Cannot open the PostgreSQL database postgres on 127.0.0.1:", false, nullptr},
     };
@@ -275,8 +278,13 @@ TEST(ConnectionStartTest, RefusalsAreToldByTheirCodesInEnglishAndInGerman) {
             EXPECT_EQ(told, c.told) << message.toStdString();
             EXPECT_TRUE(message.startsWith(c.says)) << message.toStdString();
             if (told == Told::Opens) continue;
-            EXPECT_TRUE(testsupport::inWordsOnly(
-                QString(message).remove(QString::number(c.port)).remove(places.path()).remove(QStringLiteral(".pgpass"))))
+            // (Connections all in use are told with the server's code, as what they are.)
+            QString words = QString(message)
+                                .remove(QString::number(c.port))
+                                .remove(places.path())
+                                .remove(QStringLiteral(".pgpass"));
+            if (c.told == Told::Away && c.code) words.remove(QStringLiteral("(SQLSTATE %1)").arg(c.code));
+            EXPECT_TRUE(testsupport::inWordsOnly(words))
                 << message.toStdString();
             const QString said = log.lines().join(u'\n');
             if (c.code) {
@@ -508,7 +516,7 @@ TEST(ConnectionStartTest, AnOlderServerIsToldAsTooOld) {
 // the server's code: the database user and its password only for the codes of a
 // login and of a right; anything else in the server's own words, with its code (a
 // full disk, a server that cannot write, a pooler's parameter). Too many clients
-// passes, and is waited for.
+// passes, and is waited for, told as what it is.
 TEST(ConnectionStartTest, ARefusedStartNamesItsCauseByTheServersCode) {
     const QString other = QStringLiteral("The database server at 127.0.0.1:%1 did not let this workstation in. It "
                                          "said: \"%2\" (SQLSTATE %3). Show this to whoever looks after the server.");
@@ -541,9 +549,12 @@ TEST(ConnectionStartTest, ARefusedStartNamesItsCauseByTheServersCode) {
          "The database server at 127.0.0.1:%1 does not give the database user \"hemo\" the right to connect to the "
          "database \"hemo\". Have the server's keeper grant it (GRANT CONNECT).",
          false},
+        // (Waited for, as a server away is, and told as what it is.)
         {"too many clients", {"53300", "sorry, too many clients already"},
-         "Cannot open the PostgreSQL database hemo on 127.0.0.1:%1: the server cannot be reached (it may be starting, or "
-         "the network may be down).",
+         "The database server at 127.0.0.1:%1 takes no more connections now. It said: \"sorry, too many clients "
+         "already\" (SQLSTATE 53300): the connections allowed to the database user \"hemo\" or to the database "
+         "\"hemo\" (their connection limit), or to the whole server (max_connections), are all in use. Whoever "
+         "looks after the server can raise that limit, or end sessions no longer in use.",
          true},
     };
     for (const auto& c : cases) {
@@ -615,113 +626,27 @@ TEST(ConnectionStartTest, ASessionIsNamedAndBothEndsWatchItsLink) {
     }
 }
 
-namespace {
-
-// A connection pooler (PgBouncer, in session mode) of the test's own in front of the
-// test's server, for one database of it; it passes no startup parameter but the
-// ones it knows, as it comes. Not there where the pooler is not installed.
-class Pooler {
-public:
-    Pooler(const db::Settings& server) {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("pgbouncer"),
-                                                               {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
-        if (program.isEmpty() || !m_dir.isValid()) return;
-        m_port = freePort();
-        QFile ini(m_dir.filePath(QStringLiteral("pooler.ini")));
-        if (!ini.open(QIODevice::WriteOnly)) return;
-        QFile users(m_dir.filePath(QStringLiteral("users.txt")));
-        if (!users.open(QIODevice::WriteOnly)) return;
-        users.write(QStringLiteral("\"%1\" \"\"\n").arg(server.user).toUtf8());
-        users.close();
-        ini.write(QStringLiteral("[databases]\n%1 = host=%2 port=%3 dbname=%1 user=%7 password='%4'\n"
-                                 "[pgbouncer]\nlisten_addr = 127.0.0.1\nlisten_port = %5\nunix_socket_dir =\n"
-                                 "auth_type = trust\nauth_file = %6\npool_mode = session\n")
-                      .arg(server.database, server.host)
-                      .arg(server.port)
-                      .arg(server.password)
-                      .arg(m_port)
-                      .arg(users.fileName(), server.user)
-                      .toUtf8());
-        ini.close();
-        // It will not run as root: as nobody then, who must read its file.
-        QStringList arguments{ini.fileName()};
-        if (::geteuid() == 0) {
-            arguments.prepend(QStringLiteral("nobody"));
-            arguments.prepend(QStringLiteral("-u"));
-            QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                    QFile::ReadOther | QFile::ExeOther);
-            for (const QString& file : {ini.fileName(), users.fileName()})
-                QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
-        }
-        m_process.start(program, arguments);
-        if (!m_process.waitForStarted()) return;
-        // Ready once it takes a connection.
-        for (int i = 0; i < 100 && m_process.state() == QProcess::Running; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            a.sin_port = htons(quint16(m_port));
-            const bool taken = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-            ::close(fd);
-            if (taken) {
-                m_ready = true;
-                return;
-            }
-            QThread::msleep(50);
-        }
-    }
-    ~Pooler() {
-        if (m_process.state() == QProcess::NotRunning) return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) m_process.kill();
-        m_process.waitForFinished();
-    }
-    Pooler(const Pooler&) = delete;
-    Pooler& operator=(const Pooler&) = delete;
-
-    bool ready() const { return m_ready; }
-    int port() const { return m_port; }
-
-private:
-    static int freePort() {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof a;
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-        ::close(fd);
-        return ntohs(a.sin_port);
-    }
-
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    int m_port = 0;
-    bool m_ready = false;
-};
-
-} // namespace
-
 // Through a connection pooler in session mode the program starts, and its session
-// keeps its limits (its statements' time, a session left inside a transaction, the
-// server's side of the link), set after its start; a save goes through. A start the
+// keeps its limits (its statements' time, a session left inside a transaction),
+// set after its start; a save goes through. A start the
 // pooler itself refuses is told in the pooler's own words.
 TEST(ConnectionStartTest, ThroughAPoolerTheSessionKeepsItsLimits) {
     if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
     testsupport::TestDb db;
-    Pooler pooler(db.settings());
-    if (!pooler.ready()) GTEST_SKIP() << "no connection pooler (pgbouncer) here";
-    db::Settings s = db.settings();
-    s.host = QStringLiteral("127.0.0.1");
-    s.port = pooler.port();
+    const testsupport::Pooler pooler(db.settings());
+    const db::Settings s = pooler.route(db.settings());
 
     const auto c = db::Connection::open(s);
+    c->scalar("select 1");   // (its first round trip tells that a pooler stands between)
     for (const auto& l : kSessionLimits) {
         SCOPED_TRACE(l.setting);
-        EXPECT_EQ(c->scalar(QStringLiteral("select current_setting('%1')").arg(QLatin1String(l.setting))).toString(),
-                  QLatin1String(l.shows));
+        // The server's side of the link is the pooler's: its watch is the pooler's to set.
+        if (QByteArray(l.setting).startsWith("tcp_"))
+            EXPECT_NE(c->scalar(QStringLiteral("select current_setting('%1')").arg(QLatin1String(l.setting))).toString(),
+                      QLatin1String(l.shows));
+        else
+            EXPECT_EQ(c->scalar(QStringLiteral("select current_setting('%1')").arg(QLatin1String(l.setting))).toString(),
+                      QLatin1String(l.shows));
     }
     c->ensureDatabases({"Hemodialysis"});
     c->exec("create table Hemodialysis..tbPooled (Code varchar(10))");

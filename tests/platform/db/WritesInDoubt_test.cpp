@@ -481,10 +481,12 @@ TEST_F(WritesInDoubtTest, AQuestionThatFailsLeavesTheConnectionClean) {
 }
 
 // A commit whose answer was lost while the workstation's old session lives on
-// the server (its client vanished without a word): that session, named by its
-// process and its start, is ended before the question, so the answer is final at
-// once. A session of another workstation that took the same process number is
-// never ended.
+// the server (its client vanished without a word): that session, while still
+// inside the write's transaction (named by its process and the mark that
+// transaction took), is ended before the question, so the answer is final at once.
+// One whose transaction ended is not: it holds nothing, and its own watch ends it.
+// A session of another workstation that took the same process number is never
+// ended.
 TEST_F(WritesInDoubtTest, OnlyTheOldSessionOfTheWriteIsEndedBeforeItsQuestion) {
     c.reset();
     relay->keepServerSessions();
@@ -496,10 +498,11 @@ TEST_F(WritesInDoubtTest, OnlyTheOldSessionOfTheWriteIsEndedBeforeItsQuestion) {
         Relay::Cut cut;
         Outcome told;
         int rows;
+        int sessions;   // of the test's database, besides the test's own
     } kCases[] = {
         {"the commit never reached the old session", Relay::Cut::BeforeCommit,
-         {true, Kind::Unreachable, db::serverUnreachableMessage()}, 0},
-        {"the old session committed", Relay::Cut::AfterCommit, {}, 1},
+         {true, Kind::Unreachable, db::serverUnreachableMessage()}, 0, 1},
+        {"the old session committed", Relay::Cut::AfterCommit, {}, 1, 2},
     };
     for (const auto& k : kCases) {
         SCOPED_TRACE(k.why);
@@ -516,8 +519,13 @@ TEST_F(WritesInDoubtTest, OnlyTheOldSessionOfTheWriteIsEndedBeforeItsQuestion) {
         EXPECT_EQ(told.message, k.told.message);
         EXPECT_EQ(rows(), k.rows);
         // (An ended session leaves the server's list of sessions a moment after its end.)
-        EXPECT_TRUE(QTest::qWaitFor([&] { return otherSessions() == 1; }, 5000))
-            << otherSessions() << " sessions: only the saving connection's new session is left";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return otherSessions() == k.sessions; }, 5000))
+            << otherSessions() << " sessions: the saving connection's new one, and the old one only when idle";
+        // (The old idle one ends by its own watch; gone before the next case.)
+        db.scalar("select count(pg_terminate_backend(pid, 5000)) from pg_stat_activity where datname = "
+                  "current_database() and pid <> pg_backend_pid() and state = 'idle' and "
+                  "backend_start < (select max(backend_start) from pg_stat_activity where datname = current_database() "
+                  "and pid <> pg_backend_pid())");
         EXPECT_FALSE(key.inDoubt);
     }
 
@@ -529,7 +537,7 @@ TEST_F(WritesInDoubtTest, OnlyTheOldSessionOfTheWriteIsEndedBeforeItsQuestion) {
     key.sent = true;
     key.inDoubt = true;
     key.holderPid = pid;
-    key.holderStart = QStringLiteral("1234567890.5");
+    key.holderMark = QStringLiteral("12345 67890");
     EXPECT_EQ(saving->askAfter(key), db::SaveFate::NotStored);
     EXPECT_NO_THROW(other->scalar("select 1")) << "its session lives on";
     EXPECT_EQ(other->scalar("select pg_backend_pid()").toInt(), pid);
