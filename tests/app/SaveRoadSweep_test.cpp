@@ -498,6 +498,9 @@ struct Drive {
     // What is typed in the access validation besides the codes (a reason), none: nothing.
     std::function<void(QWidget* validation)> alsoTyped = {};    // The window's Print beside its Save, where it has one (none: none).
     const char* print = nullptr;
+    // A Save pressed again at the road's end is a save of its own, of what the window
+    // shows, logged as one (one audit line more, nothing else).
+    bool savesAgain = false;
 };
 
 // A stay picked in the picker of the receivable entries, by its number.
@@ -570,12 +573,12 @@ const std::map<QString, Drive>& drives() {
          {"cmdSave", "frmTransaction_UserValidation",
           [](QWidget* window) {
               auto* w = static_cast<frmReceivable*>(window);
-              pickStay(w->txtSname, w->optType[1], QStringLiteral("246001"));
+              pickStay(w->txtSname, w->optType[0], QStringLiteral("246004B"));
               charging::appendLines(*w->grdTable, {chargetest::line("HD", "HD001", "1", "3500", "3500")},
                                     w->entry().columns());
           },
           [](ModalAnswers& a) { a.click(QStringLiteral("Record Saved!"), QStringLiteral("OK")); },
-          [](testsupport::TestDb& db, QWidget*) { return chargesOf(db, QStringLiteral("246001")); }}},
+          [](testsupport::TestDb& db, QWidget*) { return chargesOf(db, QStringLiteral("246004B")); }}},
         // The notice the list opens, open again for its clearing.
         {QStringLiteral("frmClearPatient"),
          {"cmdSave", "frmUserValidation",
@@ -628,7 +631,11 @@ const std::map<QString, Drive>& drives() {
               return std::pair{
                   db.scalar("select count(*) from Clinical_Area..tbUserLogs where Remarks like 'User Setting : 1003 %'").toInt(),
                   db.scalar("select isReports from Hemodialysis..tbHemoUserSetting where EmpID = '1003'").toString()};
-          }}},
+          },
+          {}, {}, {}, nullptr,
+          // Its Save writes the rights on screen again and logs that save, as after any save:
+          // nothing of it is held as typed and not saved.
+          true}},
         // The workspace: a set of vital signs.
         {QStringLiteral("frmFinal"),
          {"cmdSaveVitalSign", nullptr,
@@ -897,7 +904,14 @@ QStringList press(QWidget* window, const Drive& d, const std::function<void()>& 
     ModalAnswers answers(20000);
     // What the window asks once the steps are answered: answered by its default key.
     std::optional<AnswerAsANurse> rest;
-    if (toldAfter) rest.emplace(window, [&answers] { return answers.done(); });
+    QElapsedTimer doneSince;
+    if (toldAfter)
+        // (Once the last step's window, answered, has gone.)
+        rest.emplace(window, [&answers, &doneSince] {
+            if (!answers.done()) return false;
+            if (!doneSince.isValid()) doneSince.start();
+            return doneSince.elapsed() > 200;
+        });
     if (d.before) d.before(answers);
     if (d.validation)
         answers.drive(QLatin1String(d.validation), [arm, &d](QWidget* dialog) {
@@ -1010,7 +1024,9 @@ TEST(SaveRoadSweep, EveryWindowThatWritesStoresOnceToTheRoadsEndOnARealDisplay) 
             const auto end = d.rows(unit.db(), window);
             EXPECT_NE(between, before) << "the lost answer's save is stored";
             EXPECT_EQ(after, between) << "Save again wrote nothing more";
-            EXPECT_EQ(end, between) << "to the road's end nothing more stored; told: " << told.join(" | ").toStdString();
+            EXPECT_EQ(end.first, between.first + (d.savesAgain ? 1 : 0))
+                << "to the road's end nothing more stored; told: " << told.join(" | ").toStdString();
+            EXPECT_EQ(end.second, between.second) << "to the road's end nothing more stored, nothing dropped";
             table << QStringLiteral("%1 | %2 | %3 | %4 | %5 || %6")
                          .arg(name)
                          .arg(before.first)
