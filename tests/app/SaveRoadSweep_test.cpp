@@ -476,6 +476,26 @@ private:
     int m_next = 0;
 };
 
+// A window with no title of its own (the patient search, a child of the main window)
+// holding typed work is named by what it is in the question that closes it.
+TEST(SaveRoadSweep, AWindowWithoutATitleIsNamedByWhatItIs) {
+    allwindows::DemoUnit unit;
+    app::showSearchPatient(unit.main());
+    allwindows::settle();
+    frmSearchPatient* search = frmSearchPatient::existing();
+    ASSERT_TRUE(search);
+    testsupport::typeText(search->txtSearch[0], QStringLiteral("BAUTISTA"));
+    const QList<QPointer<QWidget>> open = session::OpenPatientForms();
+    EXPECT_TRUE(session::WindowsWithTypedWork(open).contains(QStringLiteral("the patient search")))
+        << session::WindowsWithTypedWork(open).join(", ").toStdString();
+    EXPECT_TRUE(session::WorkClosedWith(open).contains(
+        QStringLiteral("The work typed in the patient search is not saved and will be lost.")))
+        << session::WorkClosedWith(open).toStdString();
+    ui::dropTypedWork(search);
+    app::closeSearchPatient(unit.main());
+    allwindows::settle();
+}
+
 // ---------------------------------------------------------------------------
 // Each window that writes, driven on a shared server a network away: its work typed,
 // its button pressed with the first commit's answer lost while the server cannot be
@@ -1054,7 +1074,8 @@ TEST(SaveRoadSweep, EveryWindowThatWritesIsFoundByItsWritesAndTakesTheOneSaveRoa
     if (testsupport::TestDb::onPostgres()) GTEST_SKIP() << "swept on the embedded database";
     allwindows::DemoUnit unit;
     WriteLog log;
-    std::map<QString, std::pair<QStringList, QStringList>> found;   // window: its saves, its guarded steps
+    // Window: its saves, its guarded steps (a window on the save road listed, even with none found).
+    std::map<QString, std::pair<QStringList, QStringList>> found;
     QStringList faults, unnamed;
     const auto sweepAll = [&](const allwindows::Window& w, bool typed) {
         const QString name = QLatin1String(w.name);
@@ -1083,6 +1104,8 @@ TEST(SaveRoadSweep, EveryWindowThatWritesIsFoundByItsWritesAndTakesTheOneSaveRoa
                 if (!typed && shown == 0 && sweeps.empty() && ui::windowNamed(window).isEmpty() &&
                     !testsupport::boxesTakingTyping(window).isEmpty())
                     unnamed << name;
+                // A window that holds a save road saves typed work, whatever its open state lets the sweep press.
+                if (!typed && onTheRoad(window)) found[name];
                 if (shown == sweeps.size()) sweeps.push_back(std::make_unique<WriteSweep>(name, unit, log, type));
                 WriteSweep& sweep = *sweeps[shown++];
                 const int before = sweep.progress();
@@ -1092,8 +1115,8 @@ TEST(SaveRoadSweep, EveryWindowThatWritesIsFoundByItsWritesAndTakesTheOneSaveRoa
             if (::testing::Test::HasFatalFailure()) return;
         }
         for (const auto& sweep : sweeps) {
-            found[name].first << sweep->onRoad;
-            found[name].second << sweep->guarded;
+            if (!sweep->onRoad.isEmpty()) found[name].first << sweep->onRoad;
+            if (!sweep->guarded.isEmpty()) found[name].second << sweep->guarded;
             faults << sweep->faults;
             if (!sweep->notTyped.isEmpty())
                 std::cout << name.toStdString() << ": its work could not be typed again for "
@@ -1109,12 +1132,12 @@ TEST(SaveRoadSweep, EveryWindowThatWritesIsFoundByItsWritesAndTakesTheOneSaveRoa
         auto& [saves, steps] = writes;
         saves.removeDuplicates();
         steps.removeDuplicates();
+        if (!drives().count(name) && (!saves.isEmpty() || steps.isEmpty())) notDriven << name;
         if (saves.isEmpty() && steps.isEmpty()) continue;
         QString row = name;
         if (!saves.isEmpty()) row += QStringLiteral(" | saves: ") + saves.join(QStringLiteral(", "));
         if (!steps.isEmpty()) row += QStringLiteral(" | guarded steps: ") + steps.join(QStringLiteral(" / "));
         table << row;
-        if (!saves.isEmpty() && !drives().count(name)) notDriven << name;
     }
     std::cout << "Windows that write:\n  " << table.join(QStringLiteral("\n  ")).toStdString() << std::endl;
     EXPECT_TRUE(unnamed.isEmpty()) << "no name for a question to name it by: " << unnamed.join(", ").toStdString();
