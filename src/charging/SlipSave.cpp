@@ -41,7 +41,8 @@ SlipSave::SlipSave(QWidget* window, ChargeEntryGrid& entry, std::function<Charge
       m_save(new session::SaveOf<ChargeTry>(window, QStringLiteral("the charge slip"), triedOf)) {
     m_save->setStoredSince([this](const QString&, const ChargeTry&) {
         const auto [stored, left] = keepWhatTheSlipDoesNotHold();
-        return session::WindowSave::StoredSince{stored, left};
+        // Nothing left on screen (a line told to be cancelled from the list): the road ends.
+        return session::WindowSave::StoredSince{stored, left, {}, left.isEmpty()};
     });
 }
 
@@ -105,6 +106,11 @@ SlipSave::Posted SlipSave::post(const QString& validatedUser) {
     }
     m_slip = result.slip;
     m_at = result.at;
+    // The lines on screen are stored (now, or by the try found stored): none stays on
+    // screen as typed and not saved, for the close to ask about or Save to post again.
+    m_entry.setUp();
+    m_entry.ComputeGrandTotal();
+    ui::forgetTypedWork(m_window);
     if (!result.skipped.isEmpty())
         ui::MsgBox(QStringLiteral("These incomplete lines were not saved: %1.").arg(linesNamed(lines, result.skipped)),
                    ui::IconInformation, QStringLiteral("Message"));

@@ -68,6 +68,8 @@ frmPostReceivable::frmPostReceivable(QWidget* parent)
     connect(vkCommand1[1], &QPushButton::clicked, this, ui::guarded(this, &frmPostReceivable::cmdClear_Click));
     connect(mshflexPackage, &ui::FlexGrid::Click, this, ui::guarded(this, &frmPostReceivable::mshflexPackage_Picked));
     connect(mshflexPackageList, &ui::FlexGrid::Click, this, ui::guarded(this, &frmPostReceivable::mshflexPackageList_Picked));
+    for (auto chosen : {&ui::FlexGrid::Click, &ui::FlexGrid::DblClick})
+        connect(mshflexList, chosen, this, [this] { m_lineChosenLast = true; });
 
     Form_Load();
 }
@@ -158,9 +160,10 @@ void frmPostReceivable::printPostedSlip() {
 }
 
 // A package line's slip (the package lines grid), a package's own slip, or the
-// slip of a line of the individual list, as Post Charge prints it.
+// slip of a line of the individual list, as Post Charge prints it: of what was chosen last.
 void frmPostReceivable::reprintSlip(const charging::ListedCharge& line) {
-    if (txtPackRefNum->text().isEmpty() && !text::IsNumeric(txtPackageID->text())) return frmCharge::reprintSlip(line);
+    if (m_lineChosenLast || (txtPackRefNum->text().isEmpty() && !text::IsNumeric(txtPackageID->text())))
+        return frmCharge::reprintSlip(line);
     QString file, first, slip;
     if (!txtPackRefNum->text().isEmpty()) {
         slip = txtPackRefNum->text().trimmed();
@@ -178,11 +181,13 @@ void frmPostReceivable::reprintSlip(const charging::ListedCharge& line) {
 }
 
 void frmPostReceivable::mshflexPackage_Picked() {
+    m_lineChosenLast = false;
     txtPackageID->setText(mshflexPackage->TextMatrix(mshflexPackage->Row(), 1));
     txtPackRefNum->clear();
 }
 
 void frmPostReceivable::mshflexPackageList_Picked() {
+    m_lineChosenLast = false;
     txtPackRefNum->setText(mshflexPackageList->TextMatrix(mshflexPackageList->Row(), 6));
     txtPackageID->clear();
 }

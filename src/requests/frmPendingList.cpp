@@ -8,6 +8,7 @@
 
 #include "charging/ChargePosting.h"
 #include "platform/db/Connection.h"
+#include "platform/text/Format.h"
 #include "platform/text/Money.h"
 #include "platform/text/Quantity.h"
 #include "platform/text/Val.h"
@@ -82,14 +83,28 @@ frmPendingList::frmPendingList(QWidget* parent) : QDialog(parent) {
     grdPendingList->setRows(1);
     // A line's charge is the window's save, its work the line chosen: a charge whose
     // answer was lost is asked after by its key, never made twice.
-    m_save = new session::WindowSave(this, QStringLiteral("the request's charge"));
+    m_save = new session::SaveOf<ChargeTry>(this, QStringLiteral("the request's charge"));
     m_save->setWork([this] { return chosenLine(); });
+    // Found stored after another line was chosen: the words name the request charged, on its
+    // slip, and the one chosen since, still to charge.
+    m_save->setStoredSince([this](const QString& slip, const ChargeTry& sent) {
+        return session::WindowSave::StoredSince{QStringLiteral("charge slip %1: %2").arg(slip.trimmed(), sent.told),
+                                                chosenRequest() + QStringLiteral(", chosen since")};
+    });
 }
 
 QByteArray frmPendingList::chosenLine() const {
     const ui::FlexGrid& g = *grdPendingList;
     const int row = g.Row();
     return row >= 1 && row < g.Rows() ? g.TextMatrix(row, kLineKey).toUtf8() : QByteArray();
+}
+
+QString frmPendingList::chosenRequest() const {
+    const ui::FlexGrid& g = *grdPendingList;
+    auto at = [&g](int c) { return g.TextMatrix(g.Row(), c).trimmed(); };
+    return QStringLiteral("the request of %1 for %2 %3 x %4 (%5)")
+        .arg(at(kPatient), at(kItem), at(kDescription), text::Quantity::fromText(at(kQuantity)).toString(),
+             text::Format(text::Money::fromText(at(kAmount)), QStringLiteral("#,##0.00")));
 }
 
 // The line a charge found stored went on: shown charged on that slip, so it is never charged again.
@@ -165,7 +180,7 @@ bool frmPendingList::chargeRow(int row, QString& slip) {
     db::Connection& c = session::db();
     try {
         bool nothingToCharge = false;
-        const bool same = m_save->run(s.ValidatedUserID, [&] {
+        const auto charge = [&] {
             db::Transaction tx(c);
             const charging::PostResult posted = charging::post(ctx, {line}, s.ValidatedUserID);
             nothingToCharge = posted.slip.isEmpty();
@@ -176,7 +191,8 @@ bool frmPendingList::chargeRow(int row, QString& slip) {
                 tx.commit();
                 slip = posted.slip;
             }
-        });
+        };
+        const bool same = m_save->run(s.ValidatedUserID, charge, ChargeTry{chosenLine(), chosenRequest()});
         if (const QString stored = m_save->foundReference(); !stored.isEmpty()) {
             // An earlier try is stored: that line is charged on its slip, and nothing more was.
             markCharged(tried, stored);

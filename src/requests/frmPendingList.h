@@ -7,7 +7,7 @@ class QLineEdit;
 class QPushButton;
 
 namespace ui { class FlexGrid; }
-namespace session { class WindowSave; }
+namespace session { template <class Sent> class SaveOf; }
 
 namespace requests {
 
@@ -38,9 +38,15 @@ private:
     bool chargeRow(int row, QString& slip);
     void printSlip(const QString& slip);
     QByteArray chosenLine() const;   ///< the key of the request line chosen
+    QString chosenRequest() const;   ///< the request line chosen, as the nurse reads it
     void markCharged(const QByteArray& line, const QString& slip);
 
-    session::WindowSave* m_save{};   ///< the chosen line's charge, under a key of its own
+    // What a charge's try sends: the request line's key, and the line as the nurse reads it.
+    struct ChargeTry {
+        QByteArray line;
+        QString told;
+    };
+    session::SaveOf<ChargeTry>* m_save{};   ///< the chosen line's charge, under a key of its own
 };
 
 } // namespace requests

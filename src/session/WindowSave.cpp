@@ -173,6 +173,7 @@ QByteArray WindowSave::workNow() const { return m_work ? m_work() : typedWorkOf(
 bool WindowSave::run(const QString& employee, const std::function<void()>& save) {
     m_found.clear();
     m_toldAtClose.reset();
+    m_storedWork.clear();
     const QByteArray now = workNow();
     if (!m_key.made()) m_key.renew();
     // The work a key names is what was on screen at its last try that may be stored:
@@ -204,6 +205,7 @@ bool WindowSave::run(const QString& employee, const std::function<void()>& save)
         if (same) {
             dropKeptTry();
             m_held.clear();
+            m_storedWork = now;
             ui::MsgBox(db::earlierSaveStoredMessage(), ui::IconInformation);
             return true;
         }
@@ -219,7 +221,14 @@ bool WindowSave::run(const QString& employee, const std::function<void()>& save)
     m_key.clear();
     dropKeptTry();
     m_held.clear();
+    m_storedWork = now;
     return true;
+}
+
+bool WindowSave::closedAsStored() const {
+    const auto* dialog = qobject_cast<const QDialog*>(m_window.data());
+    return dialog && dialog->result() == QDialog::Accepted && !m_key.inDoubt && !m_storedWork.isNull() &&
+           workNow() == m_storedWork;
 }
 
 db::SaveFate WindowSave::probe() const {
@@ -250,6 +259,7 @@ bool WindowSave::unknownYet() {
 void WindowSave::forget() {
     askAfter();
     m_key.clear();
+    m_storedWork.clear();
     dropKeptTry();
     m_held.clear();
     m_found.clear();
@@ -265,7 +275,7 @@ QString WindowSave::closing(const QString& notSaved) {
     // end or another's sign-in may have told it before the window's own close, which
     // then finds nothing typed). Only a fate nobody could tell is asked again.
     if (m_toldAtClose == db::SaveFate::NotKnown) m_toldAtClose.reset();
-    if (notSaved.isEmpty()) return {};
+    if (notSaved.isEmpty() || closedAsStored()) return {};
     if (!m_key.inDoubt) return ui::lostOnClose(notSaved);
     const db::SaveFate fate = probe();
     m_toldAtClose = fate;

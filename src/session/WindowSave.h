@@ -53,6 +53,9 @@ public:
         /// The lines the stored tries hold that stay on screen, to be changed where
         /// they are stored (see StoredWork::keepOnScreen); none: every held line left it.
         QList<LineId> heldLeft = {};
+        /// Nothing of the work stays on screen: the road ends here, and what its stored
+        /// tries hold is forgotten (the next save, and its words, are of new work).
+        bool ends = false;
     };
 
     /// What the stored tries of the work hold, every try found stored since the
@@ -106,7 +109,9 @@ public:
     /// naming the entry: not stored (and what is typed will be lost), stored as it was
     /// then (what was changed since is not saved), or not known yet. Stored, with
     /// nothing changed since, nothing is lost: the nurse is told so in a box of its
-    /// own, and nothing is left to say (empty). What was told at the close is not told
+    /// own, and nothing is left to say (empty). A window that went on as after its save
+    /// and closed with the work that save stored is asked nothing (a close that reaches
+    /// it once more, from the window system). What was told at the close is not told
     /// again once the window has closed; with nothing typed, nothing is asked, and a
     /// save in doubt is told once the window has closed.
     QString closing(const QString& notSaved);
@@ -142,6 +147,11 @@ private:
     std::function<QByteArray()> m_work;
     // What the close question told of the save in doubt, for the window's close.
     std::optional<db::SaveFate> m_toldAtClose;
+    // The work the last save stored (now, or by a try found stored), until the next save.
+    QByteArray m_storedWork;
+    // The window went on as after its save and closed with the work that save stored:
+    // a close that reaches it once more has nothing of its work to ask about.
+    bool closedAsStored() const;
 };
 
 /// The default work of a window (see WindowSave::setWork).
@@ -191,7 +201,8 @@ protected:
         if (m_tried) m_held.hold(m_tried(*kept), reference);
         if (!m_split) return std::nullopt;
         StoredSince said = m_split(reference, *kept);
-        m_held.keepOnScreen(said.heldLeft);
+        if (said.ends) m_held.clear();
+        else m_held.keepOnScreen(said.heldLeft);
         return said;
     }
 

@@ -2,13 +2,23 @@
 // late charges to a stay chosen in the window, posted under one slip with the access
 // validation and printed; a line left out is named whenever the window goes on as
 // after the save, an earlier try found stored too.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
 #include <memory>
 
 #include "MainWindowFixture.h"
@@ -17,6 +27,7 @@
 #include "charging/ChargeEntryGrid.h"
 #include "charging/ChargeTestData.h"
 #include "charging/frmPostReceivable.h"
+#include "ledger/frmReceivable.h"
 #include "platform/ui/FlexGrid.h"
 #include "session/Session.h"
 #include "support/ModalAnswers.h"
@@ -26,6 +37,7 @@ namespace chargingovernetwork {
 
 using saveroads::SaveRoad;
 using saveroads::SavesOverTheNetwork;
+using testsupport::Relay;
 using testsupport::ModalAnswers;
 
 // ---------------------------------------------------------------------------
@@ -149,8 +161,159 @@ TEST_F(ReceivableOverTheNetwork, ASlipUnreadAfterItsSaveIsToldAsStoredAndPrintsA
     });
 }
 
+// A line removed from the middle of the grid after a save whose answer was lost,
+// the line below it raised: nothing is charged twice (see saveroads::middleLineRemoved).
+TEST_F(ReceivableOverTheNetwork, ALineRemovedFromTheMiddleAfterALostAnswerIsNeverChargedTwice) {
+    saveroads::middleLineRemoved(
+        *this, road, [this] { return w.get(); }, slips,
+        {{chargetest::line("HD", "HD001", "1", "3500", "3500", "N"), chargetest::line("HD", "HD002", "1", "4000", "4000", "N"),
+          chargetest::line("HD", "HD003", "1", "1000", "1000", "N")},
+         "HD HD001 x 1 (3,500.00); HD HD002 x 1 (4,000.00), which you removed since: cancel it from the List of Charges "
+         "Entered to take it back; HD HD003 x 1 (1,000.00)",
+         "HD HD003 x 1 (1,000.00), the units you added to the 1 stored",
+         {"HD001 x 1 = 3500.00", "HD002 x 1 = 4000.00", "HD003 x 1 = 1000.00"},
+         {"HD003 x 1 = 1000.00"},
+         [](ModalAnswers& a) { a.drive(QStringLiteral("Print ChargeSlip"), [](QWidget* viewer) { viewer->close(); }); }});
+}
+
 TEST_F(ReceivableOverTheNetwork, ASaveTakesAFewRoundTrips) {
     EXPECT_LE(roundTripsOfASave(road), saveroads::kSaveRoundTrips);
+}
+
+// ---------------------------------------------------------------------------
+// The class-rate receivable entry (File > Receivable Entry) on a real display, driven
+// by keys from the window system as a nurse drives it: a one-line slip of late charges
+// to the visit 246004B, its commit's answer lost, Save again, then every question the
+// window asks answered with its default key, Save again and the window closed. The
+// stay's charges read back hold the line once.
+
+namespace {
+
+// Keys typed from outside the program, as the window system hands them over (fixed
+// words only, nothing of the test's input). Returns once the window system has them.
+void xdotool(const char* args) {
+    [[maybe_unused]] const int rc = std::system((std::string("xdotool ") + args).c_str());
+}
+
+// The stay's charge rows and what they hold: "1 x 3500.00".
+QString chargesOf(testsupport::TestDb& db, const char* idNum) {
+    const db::Recordset rs = db.query("select count(*) as N, coalesce(sum(Amount), 0) as Total from "
+                                      "Hemodialysis..tbKidneyCharges where IdNum = ?", {QLatin1String(idNum)});
+    return QStringLiteral("%1 x %2").arg(rs.integer("N")).arg(rs.number("Total"), 0, 'f', 2);
+}
+
+} // namespace
+
+struct ClassRateReceivableOnARealDisplay : SavesOverTheNetwork {
+    QPointer<frmReceivable> w;
+    QStringList said;   // every window shown, in order: its text or title
+
+    void TearDown() override {
+        saveroads::dropWindow(w);
+        SavesOverTheNetwork::TearDown();
+    }
+
+    // Until nothing is asked any more: the access validation typed by keys (`arm` once
+    // the user is typed, before the access code's Enter), and every other window
+    // answered with its default key. (Answered from a timer: each window runs a loop
+    // of its own.)
+    void answerAsTheNurse(const std::function<void()>& arm = [] {}) {
+        QPointer<QWidget> last;
+        QElapsedTimer quiet;
+        quiet.start();
+        bool busy = false;
+        QTimer nurse;
+        QObject::connect(&nurse, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (busy || !modal || modal == w || modal == last || QApplication::activeWindow() != modal) return;
+            busy = true;
+            quiet.restart();
+            last = modal;
+            said << testsupport::modalText(modal);
+            if (modal->objectName() == QLatin1String("frmTransaction_UserValidation")) {
+                xdotool("type --delay 20 1002");
+                xdotool("key Return");
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [] {
+                        return QApplication::focusWidget() &&
+                               QApplication::focusWidget()->objectName() == QLatin1String("txtAccessCode");
+                    },
+                    5000))
+                    << "the access code's box takes the keys";
+                arm();
+                xdotool("type --delay 20 nurse2");
+            }
+            xdotool("key Return");
+            quiet.restart();
+            busy = false;
+        });
+        nurse.start(50);
+        while (quiet.elapsed() < 1500) QTest::qWait(50);
+    }
+    void press(const char* keys, const std::function<void()>& arm = [] {}) {
+        ASSERT_TRUE(activate(w));
+        xdotool(keys);
+        answerAsTheNurse(arm);
+    }
+};
+
+TEST_F(ClassRateReceivableOnARealDisplay, AStoredSaveIsStoredOnceToTheRoadsEndOnARealDisplay) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || QStandardPaths::findExecutable("xdotool").isEmpty()) {
+        if (qEnvironmentVariableIsSet("HEMO_TEST_REAL_DISPLAY")) FAIL() << "no X display or no xdotool";
+        GTEST_SKIP() << "a real display and xdotool";
+    }
+    w = new frmReceivable(MainWindowTest::w.get());
+    w->show();   // (as the menu runs it, modal)
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    {
+        testsupport::RealMessageBoxes real;
+        ModalAnswers picked;
+        picked.drive(QStringLiteral("frmARPatients"),
+                     [](QWidget* picker) { testsupport::click(testsupport::find<QPushButton>(picker, "cmdSelect")); });
+        testsupport::click(w->optType[0]);
+        w->txtSname->setText(QStringLiteral("246004B"));
+        testsupport::pressKey(w->txtSname, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&picked] { return picked.done(); }, 20000));
+    }
+    ASSERT_EQ(w->txtIDnum->text(), "246004B");
+    charging::appendLines(*w->grdTable, {chargetest::line("HD", "HD001", "1", "3500", "3500")}, w->entry().columns());
+    const QString before = chargesOf(db, "246004B");
+    testsupport::RealMessageBoxes real;
+
+    // Save (Alt+S), its commit's answer lost while the server cannot be asked.
+    press("key alt+s", [this] {
+        relay().cutAtNextCommit(Relay::Cut::AfterCommit);
+        relay().holdOff();
+    });
+    relay().letIn();
+    ASSERT_TRUE(said.contains(db::outcomeUnknownMessage())) << said.join(" | ").toStdString();
+    said.clear();
+    // Save again, the server a slow network away (its wait shows its window, and the keys
+    // typed meanwhile are held for the window): found stored, and every question after it
+    // answered with its default key.
+    relay().setDelay(std::chrono::milliseconds(400));
+    if (w && w->isVisible()) press("key alt+s");
+    relay().setDelay(std::chrono::milliseconds(0));
+    const QString second = chargesOf(db, "246004B");
+    EXPECT_TRUE(said.contains(db::earlierSaveStoredMessage())) << said.join(" | ").toStdString();
+    for (const QString& text : std::as_const(said))
+        EXPECT_FALSE(text.contains(QLatin1String("will be lost"))) << "told it is stored, asked to lose it: " << text.toStdString();
+    // Save again, and the window closed as its close button does, as the nurse goes on.
+    if (w && w->isVisible()) press("key alt+s");
+    if (w && w->isVisible()) {
+        ASSERT_TRUE(activate(w));
+        QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+        answerAsTheNurse();
+    }
+    const QString end = chargesOf(db, "246004B");
+    std::cout << "Receivable Entry | rows before, after the second press, after the road's end: " << before.toStdString()
+              << " | " << second.toStdString() << " | " << end.toStdString() << "\nShown: " << said.join(" | ").toStdString()
+              << std::endl;
+    const int rowsBefore = before.section(QLatin1Char(' '), 0, 0).toInt();
+    const double moneyBefore = before.section(QLatin1Char(' '), 2, 2).toDouble();
+    EXPECT_EQ(second, QStringLiteral("%1 x %2").arg(rowsBefore + 1).arg(moneyBefore + 3500, 0, 'f', 2)) << "stored once";
+    EXPECT_EQ(end, second) << "nothing charged twice to the road's end";
+    EXPECT_FALSE(w && w->isVisible()) << "the window closed";
 }
 
 } // namespace chargingovernetwork

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@ namespace requestsoverthenetwork {
 using saveroads::SaveRoad;
 using saveroads::dropWindow;
 using saveroads::SavesOverTheNetwork;
+using testsupport::Relay;
 using testsupport::ModalAnswers;
 
 
@@ -243,6 +245,76 @@ TEST_F(RequestOverTheNetwork, EachSaveIsToldAsTheServerDidAndStoredOnceWhateverC
         everyScenario(r);
         if (HasFatalFailure()) return;
     }
+}
+
+// A line removed from the middle of the request's grid (Delete, Yes), lines below it,
+// after a save whose answer was lost, and the line below raised: each row keeps its
+// line's identity, the removed line stays requested and is said so, and Save as told
+// changes the raised line where it is stored. Every line requested once.
+TEST_F(RequestOverTheNetwork, ALineRemovedFromTheMiddleAfterALostAnswerIsNeverRequestedTwice) {
+    const RequestKind& k = kRequestKinds[1];
+    const SaveRoad r = road(k);
+    r.open();
+    ASSERT_FALSE(HasFatalFailure());
+    typeLine(2, {"21004", "BICARBONATE CONCENTRATE, 5 L", "", "1", "640", "OVER THE NETWORK"});
+    typeLine(3, {"21001", "BLOOD LINE SET", "", "1", "500", "OVER THE NETWORK"});
+    const QStringList shown = save(r, told(db::outcomeUnknownMessage(), r), [this] {
+        relay().cutAtNextCommit(Relay::Cut::AfterCommit);
+        relay().holdOff();
+    });
+    relay().letIn();
+    ASSERT_TRUE(shown.contains(db::outcomeUnknownMessage())) << shown.join(" | ").toStdString();
+    markTheStoredTry(k);
+    ASSERT_EQ(storedSinceTheTry(k), (QStringList{"21003 x 2 = 160.00", "21004 x 1 = 640.00", "21001 x 1 = 500.00"}));
+    ui::FlexGrid* g = w->mshflexEntry;
+    const qint64 ids[] = {g->RowData(1), g->RowData(2), g->RowData(3)};
+    EXPECT_TRUE(ids[0] && ids[1] && ids[2] && ids[0] != ids[1] && ids[1] != ids[2] && ids[0] != ids[2]);
+    g->setRow(2);
+    {
+        testsupport::RealMessageBoxes real;
+        ModalAnswers answers;
+        answers.click(QStringLiteral("Are you sure to delete the request?"), QStringLiteral("Yes"));
+        QTest::mouseClick(w->vkcmdDelete, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 10000));
+    }
+    ASSERT_EQ(g->TextMatrix(2, 1), "21001") << "the line below moved up";
+    EXPECT_EQ(g->RowData(1), ids[0]);
+    EXPECT_EQ(g->RowData(2), ids[2]) << "the line below keeps its identity in its new row";
+    g->setTextMatrix(2, 4, QStringLiteral("2"));
+    g->setTextMatrix(2, 5, QStringLiteral("1000"));
+    const QString words = db::earlierSaveStoredSplitMessage(
+        QStringLiteral("the request of 21003 x 2, 21004 x 1, 21001 x 1 (21004 x 1, which you removed since, stays requested)"),
+        QStringLiteral("21001 x 2 in place of the stored 21001 x 1"));
+    const QStringList again = save(r, [&words](ModalAnswers& a) { a.click(words, QStringLiteral("OK")); });
+    EXPECT_TRUE(again.contains(words)) << again.join(" | ").toStdString();
+    EXPECT_EQ(onScreen(), QStringList{"21001 x 2"});
+    save(r, r.tellSaved);
+    EXPECT_EQ(storedSinceTheTry(k), (QStringList{"21003 x 2 = 160.00", "21004 x 1 = 640.00", "21001 x 2 = 1000.00"}))
+        << "each line requested once, the raised one changed where it is stored";
+    r.drop();
+}
+
+// Found stored with nothing changed since, the request closes as after its save: a
+// close that reaches it once more (from the window system) asks nothing of the lines
+// its stored save holds, and nothing is requested twice.
+TEST_F(RequestOverTheNetwork, FoundStoredAndClosedAClosingThatComesAgainAsksNothing) {
+    const RequestKind& k = kRequestKinds[1];
+    const SaveRoad r = road(k);
+    const int before = saveInDoubt(r, Relay::Cut::AfterCommit);
+    ASSERT_FALSE(HasFailure());
+    save(r, foundStored(r));
+    r.expectSaved();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    {
+        testsupport::RealMessageBoxes real;
+        ModalAnswers none(1000);   // any question fails it
+        QTimer::singleShot(0, w, [this] { w->close(); });
+        QTest::qWait(300);
+    }
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(r.rows(), before + 1) << "requested once";
+    r.drop();
 }
 
 TEST_F(RequestOverTheNetwork, ASaveTakesAFewRoundTrips) {

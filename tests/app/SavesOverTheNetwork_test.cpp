@@ -671,6 +671,76 @@ TEST_F(PostChargeOverTheNetwork, ChangedTwiceWithASecondLostAnswerBetweenEachSli
     road.drop();
 }
 
+// A road that ended with nothing left to save (a line lowered since, told to be
+// cancelled from the list) takes its slip with it: the next save's lost answer, in
+// the same window, names only its own slip; each slip read back once, as typed.
+TEST_F(PostChargeOverTheNetwork, ARoadThatEndedIsForgottenAndTheNextLostAnswerNamesOnlyItsOwnSlip) {
+    const int before = saveInDoubt(road, Relay::Cut::AfterCommit);
+    if (HasFatalFailure()) return;
+    const QStringList first = slips.since();
+    ASSERT_EQ(first.size(), 1);
+    const QString s1 = first.front();
+    w->mshflexEntry->setTextMatrix(1, 5, QStringLiteral("2"));
+    w->mshflexEntry->setTextMatrix(1, 7, QStringLiteral("1280"));
+    QString words = db::earlierSaveStoredSplitMessage(
+        QStringLiteral("charge slip %1: CS 21004 x 3 (1,920.00), which you changed to x 2 (1,280.00) since: cancel it "
+                       "from the List of Charges Entered and charge it again to change it")
+            .arg(s1),
+        QString());
+    QStringList shown = save(road, [&words](ModalAnswers& a) {
+        a.click(words, QStringLiteral("OK"));
+        a.drive(QStringLiteral("Print ChargeSlip"), [](QWidget* viewer) { viewer->close(); });
+    });
+    EXPECT_TRUE(shown.contains(words)) << shown.join(" | ").toStdString();
+    ASSERT_EQ(saveroads::onScreen(*w), QStringList()) << "nothing left to save: the road ends";
+    // A new line in the same window, its save's answer lost too, then a line added.
+    charging::appendLines(*w->mshflexEntry, {chargetest::line("CS", "21001", "1", "500", "500", "N")});
+    shown = save(road, told(db::outcomeUnknownMessage(), road), [this] {
+        relay().cutAtNextCommit(Relay::Cut::AfterCommit);
+        relay().holdOff();
+    });
+    EXPECT_TRUE(shown.contains(db::outcomeUnknownMessage())) << shown.join(" | ").toStdString();
+    relay().letIn();
+    QStringList second = slips.since();
+    second.removeAll(s1);
+    ASSERT_EQ(second.size(), 1);
+    const QString s2 = second.front();
+    charging::appendLines(*w->mshflexEntry, {chargetest::line("CS", "21003", "1", "80", "80", "N")});
+    words = db::earlierSaveStoredSplitMessage(QStringLiteral("charge slip %1: CS 21001 x 1 (500.00)").arg(s2),
+                                              QStringLiteral("CS 21003 x 1 (80.00)"));
+    shown = save(road, [&words](ModalAnswers& a) {
+        a.click(words, QStringLiteral("OK"));
+        a.drive(QStringLiteral("Print ChargeSlip"), [](QWidget* viewer) { viewer->close(); });
+    });
+    EXPECT_TRUE(shown.contains(words)) << "only this road's slip: " << shown.join(" | ").toStdString();
+    EXPECT_EQ(saveroads::onScreen(*w), QStringList{"21003 x 1 = 80"});
+    save(road, [](ModalAnswers& a) { a.drive(QStringLiteral("Print ChargeSlip"), [](QWidget* viewer) { viewer->close(); }); });
+    EXPECT_EQ(road.rows(), before + 3) << "three slips";
+    QStringList third = slips.since();
+    third.removeAll(s1);
+    third.removeAll(s2);
+    ASSERT_EQ(third.size(), 1);
+    EXPECT_EQ(slips.lines(s1), QStringList{"21004 x 3 = 1920.00"});
+    EXPECT_EQ(slips.lines(s2), QStringList{"21001 x 1 = 500.00"});
+    EXPECT_EQ(slips.lines(third.front()), QStringList{"21003 x 1 = 80.00"});
+    road.drop();
+}
+
+// A line removed from the middle of the grid after a save whose answer was lost,
+// the line below it raised: nothing is charged twice (see saveroads::middleLineRemoved).
+TEST_F(PostChargeOverTheNetwork, ALineRemovedFromTheMiddleAfterALostAnswerIsNeverChargedTwice) {
+    saveroads::middleLineRemoved(
+        *this, road, [this] { return w.get(); }, slips,
+        {{chargetest::line("CS", "21004", "3", "640", "1920", "N"), chargetest::line("CS", "21001", "1", "500", "500", "N"),
+          chargetest::line("CS", "21003", "1", "80", "80", "N")},
+         "CS 21004 x 3 (1,920.00); CS 21001 x 1 (500.00), which you removed since: cancel it from the List of Charges "
+         "Entered to take it back; CS 21003 x 1 (80.00)",
+         "CS 21003 x 1 (80.00), the units you added to the 1 stored",
+         {"21001 x 1 = 500.00", "21003 x 1 = 80.00", "21004 x 3 = 1920.00"},
+         {"21003 x 1 = 80.00"},
+         [](ModalAnswers& a) { a.drive(QStringLiteral("Print ChargeSlip"), [](QWidget* viewer) { viewer->close(); }); }});
+}
+
 // Every value a line carries and every doctor the try sends, each changed alone
 // after a save whose answer was lost: named in the words, and the slip keeps it as
 // posted (a posted line is never changed in place). Read back from the database

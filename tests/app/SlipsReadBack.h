@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "SaveRoads.h"
+#include "charging/ChargeEntryGrid.h"
 #include "charging/frmCharge.h"
 #include "platform/ui/FlexGrid.h"
 #include "session/Session.h"
@@ -170,6 +171,71 @@ inline void slipUnreadAfterItsSave(SavesOverTheNetwork& t, const SaveRoad& road,
         }
         road.drop();
     }
+}
+
+// A line removed from the middle of a charge window's entry grid, lines below it,
+// after a save whose answer was lost: the three lines `three` typed and saved, the
+// try stored on slip S, the middle line removed as the nurse removes it (chosen,
+// Delete, Yes) and the last one raised by a unit. Each row keeps its line's identity
+// (read before and after the removal), the words name what S holds (`stored`, after
+// "charge slip S: ") and what is left (`left`), and Save as told posts only that:
+// S holds `onStored` once, the one slip after it `onNext`. `saved` answers what the
+// window shows after its save as told.
+struct MiddleRemoval {
+    QList<charging::ChargeLine> three;
+    QString stored, left;
+    QStringList onStored, onNext;
+    std::function<void(testsupport::ModalAnswers&)> saved;
+};
+inline void middleLineRemoved(SavesOverTheNetwork& t, const SaveRoad& road, const std::function<frmCharge*()>& window,
+                              StaySlips& slips, const MiddleRemoval& m) {
+    using testsupport::ModalAnswers;
+    road.open();
+    if (::testing::Test::HasFatalFailure()) return;
+    frmCharge& w = *window();
+    ui::FlexGrid& g = *w.mshflexEntry;
+    const charging::ChargeColumns col = w.entry().columns();
+    w.entry().setUp();
+    charging::appendLines(g, m.three, col);
+    const QStringList shown = t.save(road, SavesOverTheNetwork::told(db::outcomeUnknownMessage(), road), [&t] {
+        t.relay().cutAtNextCommit(testsupport::Relay::Cut::AfterCommit);
+        t.relay().holdOff();
+    });
+    t.relay().letIn();
+    EXPECT_TRUE(shown.contains(db::outcomeUnknownMessage())) << shown.join(" | ").toStdString();
+    const QStringList stored = slips.since();
+    ASSERT_EQ(stored.size(), 1) << "the try in doubt, stored";
+    const QString slip = stored.front();
+    const qint64 ids[] = {g.RowData(1), g.RowData(2), g.RowData(3)};
+    EXPECT_TRUE(ids[0] && ids[1] && ids[2] && ids[0] != ids[1] && ids[1] != ids[2] && ids[0] != ids[2])
+        << "each line took an identity of its own";
+    g.setRow(2);
+    {
+        testsupport::RealMessageBoxes real;
+        ModalAnswers answers;
+        answers.click(QStringLiteral("Are you sure to delete the request?"), QStringLiteral("Yes"));
+        QTest::mouseClick(w.vkCommand1[8], Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 10000));
+    }
+    ASSERT_EQ(g.TextMatrix(1, col.item).trimmed(), m.three[0].item);
+    ASSERT_EQ(g.TextMatrix(2, col.item).trimmed(), m.three[2].item) << "the line below moved up";
+    EXPECT_EQ(g.RowData(1), ids[0]) << "the line above keeps its identity";
+    EXPECT_EQ(g.RowData(2), ids[2]) << "the line below keeps its identity in its new row";
+    EXPECT_EQ(g.RowData(3), 0) << "the empty row holds no line";
+    g.setTextMatrix(2, col.quantity, QStringLiteral("2"));
+    g.setTextMatrix(2, col.amount, QString::number(2 * m.three[2].amount.toDouble(), 'f', 0));
+    const QString words = db::earlierSaveStoredSplitMessage(QStringLiteral("charge slip %1: %2").arg(slip, m.stored), m.left);
+    const QStringList again = t.save(road, [&words](ModalAnswers& a) {
+        a.click(words, QStringLiteral("OK"));
+        a.drive(QStringLiteral("Print ChargeSlip"), [](QWidget* viewer) { viewer->close(); });
+    });
+    EXPECT_TRUE(again.contains(words)) << again.join(" | ").toStdString();
+    t.save(road, m.saved);
+    const QStringList all = slips.since();
+    ASSERT_EQ(all.size(), 2) << all.join(' ').toStdString();
+    EXPECT_EQ(slips.lines(slip), m.onStored) << "the stored slip, once";
+    EXPECT_EQ(slips.lines(all[all.front() == slip ? 1 : 0]), m.onNext) << "only the units added, once";
+    road.drop();
 }
 
 } // namespace saveroads

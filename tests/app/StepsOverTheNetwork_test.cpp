@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include "SaveRoads.h"
 #include "charging/ChargePosting.h"
@@ -441,6 +442,93 @@ TEST_F(StepsOverTheNetwork, ARequestChargedFromThePendingListIsChargedOnceInTrue
     };
     road.drop = [&] { dropWindow(pending); };
     everyCut(road);
+}
+
+// A request's charge whose answer was lost, then another request chosen and Save and
+// Print pressed again: the words name the request charged and its slip, and the one
+// chosen since, still to charge; pressed again, that one is charged. Each once.
+TEST_F(StepsOverTheNetwork, APendingChargeFoundStoredNamesTheRequestAndTheSlipThatHoldIt) {
+    reopenTheVisit();
+    QStringList lines;
+    for (const auto& [item, description, amount] : {std::tuple{"21003", "AV FISTULA NEEDLE 16G", 80},
+                                                    std::tuple{"21001", "BLOOD LINE SET", 500}}) {
+        db.exec("insert into Hemodialysis..tbhemodialysisLogbook (HospNum, IdNum, PatientType, ItemID, Amount, Quantity, "
+                "Dosage, SectionID, TransDate, RevenueID, DoctorID, Extra, UserID, Remarks, Description, StationID, "
+                "StatFlag, FlagValue, RequestNum) values ('00012345', '240101B', 'O', ?, ?, 1, '', ' ', ?, 'CS', "
+                "'D0101', ' ', '1002', 'TWO REQUESTS', ?, 'HD', 'N', '0', ?)",
+                {QLatin1String(item), amount, QDateTime(QDate(2024, 5, 6), QTime(14, int(lines.size()))),
+                 QLatin1String(description), QStringLiteral("HD8%1").arg(lines.size())});
+        lines << db.scalar("select max(LogbookID) from Hemodialysis..tbhemodialysisLogbook").toString();
+    }
+    QPointer<requests::frmPendingList> pending = new requests::frmPendingList(MainWindowTest::w.get());
+    pending->setModal(true);   // as its opener runs it
+    pending->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pending));
+    testsupport::typeText(pending->txtSearch, QStringLiteral("DELOS"));
+    testsupport::pressKey(pending->txtSearch, Qt::Key_Return);
+    ui::FlexGrid* list = pending->grdPendingList;
+    // The request of the line `key` chosen, as the nurse reads it.
+    const auto choose = [&](const QString& key) {
+        int row = 0;
+        for (int r = 1; r < list->Rows() && !row; ++r)
+            if (list->TextMatrix(r, 13) == key) row = r;
+        EXPECT_GT(row, 0) << "the request is listed";
+        list->scrollTo(list->model()->index(row, 2));
+        testsupport::clickCell(list, row, 2);
+        return QStringLiteral("the request of %1 for %2 %3 x 1 (%4)")
+            .arg(list->TextMatrix(row, 2).trimmed(), list->TextMatrix(row, 5).trimmed(), list->TextMatrix(row, 6).trimmed(),
+                 list->TextMatrix(row, 28).toDouble() == 80 ? QStringLiteral("80.00") : QStringLiteral("500.00"));
+    };
+    const auto slipOf = [this](const QString& key) {
+        return db.scalar("select coalesce(ChargeSlip, '') from Hemodialysis..tbhemodialysisLogbook where LogbookID = ?",
+                         {key}).toString().trimmed();
+    };
+    const auto charged = [this](const char* item) {
+        return db.scalar("select count(*) from Hemodialysis..tbKidneyCharges where IdNum = '240101B' and ItemID = ?",
+                         {QLatin1String(item)}).toInt();
+    };
+    const int before[] = {charged("21003"), charged("21001")};
+    const QString first = choose(lines[0]);
+    {
+        testsupport::RealMessageBoxes real;
+        ModalAnswers answers;
+        validating("1002", "nurse2")(answers, [this] {
+            relay().cutAtNextCommit(Relay::Cut::AfterCommit);
+            relay().holdOff();
+        });
+        answers.click(kMayOrMayNot, QStringLiteral("OK"));
+        QTest::mouseClick(pending->cmdPending, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000)) << answers.answered().join(" | ").toStdString();
+    }
+    relay().letIn();
+    const QString slip = slipOf(lines[0]);
+    ASSERT_FALSE(slip.isEmpty()) << "the first request's charge is stored";
+    const QString second = choose(lines[1]);
+    const QString words = db::earlierSaveStoredSplitMessage(QStringLiteral("charge slip %1: %2").arg(slip, first),
+                                                            second + QStringLiteral(", chosen since"));
+    {
+        testsupport::RealMessageBoxes real;
+        ModalAnswers answers;
+        validating("1002", "nurse2")(answers, [] {});
+        answers.click(words, QStringLiteral("OK"));
+        QTest::mouseClick(pending->cmdPending, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000)) << answers.answered().join(" | ").toStdString();
+        EXPECT_TRUE(answers.answered().contains(words)) << answers.answered().join(" | ").toStdString();
+    }
+    EXPECT_TRUE(slipOf(lines[1]).isEmpty()) << "the request chosen since is still to charge";
+    {
+        testsupport::RealMessageBoxes real;
+        ModalAnswers answers;
+        validating("1002", "nurse2")(answers, [] {});
+        answers.drive(QStringLiteral("Print ChargeSlip"), [](QWidget* v) { v->close(); });
+        QTest::mouseClick(pending->cmdPending, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 20000)) << answers.answered().join(" | ").toStdString();
+    }
+    EXPECT_EQ(charged("21003"), before[0] + 1);
+    EXPECT_EQ(charged("21001"), before[1] + 1);
+    EXPECT_FALSE(slipOf(lines[1]).isEmpty());
+    EXPECT_NE(slipOf(lines[1]), slip);
+    dropWindow(pending);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -28,6 +29,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
+#include "support/GridCells.h"
 #include "support/ModalAnswers.h"
 #include "support/SessionDb.h"
 #include "support/WidgetDriver.h"
@@ -269,6 +271,55 @@ TEST_F(ReceivableWindowTest, EveryKindOfLinePostsUnderOneSlipWithTheStaysOwnType
     ASSERT_TRUE(choose("246003", 1).isEmpty());
     for (int r = 1; r < w->mshflexList->Rows(); ++r) EXPECT_NE(w->mshflexList->TextMatrix(r, 6), slip);
     EXPECT_EQ(w->mshflexPackage->TextMatrix(1, 1), "");
+}
+
+// Re-print ChargeSlip prints the slip of what was chosen last: a package line chosen
+// on the Package Charges tab, then a line of the individual list, prints that line's
+// slip (and says so in the log), whatever the package boxes still hold.
+TEST_F(ReceivableWindowTest, ReprintPrintsTheSlipOfTheLineChosenLast) {
+    SetProgramFolder(QStringLiteral(HEMO_REPORTS_DIR "/.."));
+    ASSERT_TRUE(choose("246001", 1).isEmpty());
+    w->txtDoctorID->setText("D0101");
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QStringList slips;
+    for (const ChargeLine& l : {line("HD", "HD001", "1", "3500", "3500"), line("HDPKG01", "PKG001", "1", "9000", "9000")}) {
+        charging::appendLines(*w->mshflexEntry, {l});
+        ui::MsgBoxScript boxes;
+        chargetest::validateWhenAsked("1002", "nurse2");
+        click(w->vkCommand1[0]);
+        slips << session::state().PostingReferenceNum.trimmed();
+    }
+    ASSERT_NE(slips[0], slips[1]);
+    // The package, then its line, on the Package Charges tab.
+    w->SSTab1->setCurrentIndex(1);
+    ASSERT_EQ(w->mshflexPackage->TextMatrix(1, 1), "PKG001");
+    testsupport::clickCell(w->mshflexPackage, 1, 1);
+    ASSERT_GT(w->mshflexPackageList->Rows(), 1);
+    testsupport::clickCell(w->mshflexPackageList, 1, 2);
+    ASSERT_EQ(w->txtPackRefNum->text().trimmed(), slips[1]);
+    // Then the individual line of the first slip.
+    w->SSTab1->setCurrentIndex(0);
+    int row = 0;
+    for (int r = 1; r < w->mshflexList->Rows() && !row; ++r)
+        if (w->mshflexList->TextMatrix(r, 6).trimmed() == slips[0]) row = r;
+    ASSERT_GT(row, 0);
+    testsupport::clickCell(w->mshflexList, row, 2);
+    QString shown, body;
+    whenModal([&](QWidget* viewer) {
+        const auto& report = session::state().CurrentReport;
+        shown = QFileInfo(report->fileName()).fileName();
+        body = report->render()->bodyText();
+        viewer->close();
+    });
+    click(w->vkcmdOption[0]);
+    EXPECT_EQ(shown, "Chargeslip.RPT");
+    EXPECT_TRUE(body.contains(slips[0]) && !body.contains(slips[1])) << body.toStdString();
+    EXPECT_EQ(count("select count(*) from Clinical_Area..tbUserLogs where Remarks = ?",
+                    {QStringLiteral("Re-Print Chargeslip : ") + slips[0]}), 1);
+    EXPECT_EQ(count("select count(*) from Clinical_Area..tbUserLogs where Remarks = ?",
+                    {QStringLiteral("Re-Print Chargeslip : ") + slips[1]}), 0);
+    SetProgramFolder(QString());
 }
 
 // "&Clear" removes the line under the cursor: a line typed is named first, No keeps

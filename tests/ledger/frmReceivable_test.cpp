@@ -688,3 +688,82 @@ TEST_F(ReceivableOverTheNetwork, ChangedTwiceWithASecondLostAnswerBetweenEachSli
                         "and Status = 'X'", {after}).toDouble(),
               11500.0);
 }
+
+
+// Found stored with nothing changed since: the window goes on as after its save, and
+// nothing of what the stored try holds stays on screen as typed and not saved: its
+// close asks nothing, and Save again has nothing to post (PostgreSQL only).
+TEST_F(ReceivableOverTheNetwork, FoundStoredTheStoredLinesLeaveTheScreenForTheCloseAndSaveAgain) {
+    w->show();
+    ASSERT_TRUE(choose("246004B", 0).isEmpty());
+    addLines({line("HD", "HD001", "1", "3500.00", "3500.00")});
+    const auto charges = [this] {
+        return db.scalar("select count(*) || ' x ' || coalesce(sum(Amount), 0) from Hemodialysis..tbKidneyCharges "
+                         "where IdNum = '246004B'").toString();
+    };
+    const QString before = charges();
+    saveInDoubt();
+    const QString stored = charges();
+    ASSERT_NE(stored, before) << "the try in doubt, stored";
+    EXPECT_EQ(save(), (QStringList{db::earlierSaveStoredMessage(), "Record Saved!"}));
+    EXPECT_TRUE(onScreen().isEmpty()) << onScreen().join(" | ").toStdString();
+    // A close that reaches the window once more (from the window system) asks nothing.
+    w->show();
+    ui::MsgBoxScript boxes{ui::AnswerNo};
+    w->close();
+    EXPECT_EQ(prompts(boxes), QStringList()) << "told it is stored, asked to lose it";
+    EXPECT_FALSE(w->isVisible());
+    // Save again posts nothing (an access validation shown would fail the road).
+    w->show();
+    {
+        testsupport::RealMessageBoxes real;
+        testsupport::ModalAnswers road;
+        road.click(QStringLiteral("Can't Save a Blank Charge!! Enter a Charge first....."), QStringLiteral("OK"));
+        QTest::mouseClick(w->cmdSave, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 10000)) << road.answered().join(" | ").toStdString();
+    }
+    EXPECT_EQ(charges(), stored) << "stored once";
+}
+
+// A line removed from the middle of the grid (the nurse's Delete, Yes) after a save
+// whose answer was lost, the line below it raised: each row keeps its line's identity,
+// the words name what the stored slip holds, and Save as told posts only the units
+// added; the stored slip holds the three lines once (PostgreSQL only).
+TEST_F(ReceivableOverTheNetwork, ALineRemovedFromTheMiddleAfterALostAnswerIsNeverChargedTwice) {
+    const charging::ChargeColumns col = w->entry().columns();
+    ASSERT_TRUE(choose("246001", 1).isEmpty());
+    addLines({line("HD", "HD001", "1", "3500.00", "3500.00"), line("HD", "HD002", "1", "4000.00", "4000.00"),
+              line("HD", "HD003", "1", "1000.00", "1000.00")});
+    const int after = lastCharge();
+    saveInDoubt();
+    const QStringList first = postedSince(after);
+    ASSERT_EQ(first.size(), 3) << "the try in doubt, stored";
+    const QString s1 = first.front().section(QLatin1Char(':'), 0, 0);
+    const qint64 ids[] = {w->grdTable->RowData(1), w->grdTable->RowData(2), w->grdTable->RowData(3)};
+    EXPECT_TRUE(ids[0] && ids[1] && ids[2] && ids[0] != ids[1] && ids[1] != ids[2] && ids[0] != ids[2]);
+    w->grdTable->setRow(2);
+    {
+        ui::MsgBoxScript boxes{ui::AnswerYes};
+        click(w->cmdDelete);
+        EXPECT_EQ(prompts(boxes), QStringList{"Are you sure to delete the request?"});
+    }
+    ASSERT_EQ(cell(2, col.item), "HD003") << "the line below moved up";
+    EXPECT_EQ(w->grdTable->RowData(1), ids[0]);
+    EXPECT_EQ(w->grdTable->RowData(2), ids[2]) << "the line below keeps its identity in its new row";
+    w->grdTable->setTextMatrix(2, col.quantity, QStringLiteral("2"));
+    w->grdTable->setTextMatrix(2, col.amount, QStringLiteral("2000.00"));
+    EXPECT_EQ(save(), QStringList{db::earlierSaveStoredSplitMessage(
+                          QStringLiteral("charge slip %1: HD HD001 x 1 (3,500.00); HD HD002 x 1 (4,000.00), which you "
+                                         "removed since: cancel it from the List of Charges Entered to take it back; HD "
+                                         "HD003 x 1 (1,000.00)")
+                              .arg(s1),
+                          QStringLiteral("HD HD003 x 1 (1,000.00), the units you added to the 1 stored"))});
+    EXPECT_EQ(onScreen(), QStringList{"HD003 x 1 = 1000"});
+    EXPECT_EQ(save(), QStringList{"Record Saved!"});
+    const QStringList all = postedSince(after);
+    ASSERT_EQ(all.size(), 4) << all.join(" | ").toStdString();
+    const QString s2 = all[3].section(QLatin1Char(':'), 0, 0);
+    EXPECT_NE(s2, s1);
+    EXPECT_EQ(all, (QStringList{s1 + ": HD001 x 1 = 3500.00", s1 + ": HD002 x 1 = 4000.00", s1 + ": HD003 x 1 = 1000.00",
+                                s2 + ": HD003 x 1 = 1000.00"}));
+}
