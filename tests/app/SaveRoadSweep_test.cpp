@@ -961,7 +961,10 @@ QStringList press(QWidget* window, const Drive& d, const std::function<void()>& 
 // The road's end after a save found stored, as a nurse walks it: every question the
 // window asks answered by its default key, Save (and Print, where the window has one)
 // pressed again, its questions and access validation answered alike, and the window
-// closed as its close button closes it. What it said.
+// closed as its close button closes it (a window that went on and hid itself, shown
+// and closed again, as a close the window system sends it late reaches it).
+// Kept open by its question, its Save is pressed once more and it is closed again.
+// What it said.
 QStringList walkToTheEnd(QPointer<QWidget> window, const Drive& d) {
     testsupport::RealMessageBoxes real;
     AnswerAsANurse answers(window);
@@ -969,22 +972,31 @@ QStringList walkToTheEnd(QPointer<QWidget> window, const Drive& d) {
         QTest::qWait(300);
         EXPECT_TRUE(QTest::qWaitFor([&answers] { return !answers.busy(); }, 20000)) << "a window left open over it";
     };
-    QStringList pressed;
-    for (const char* button : {d.button, d.print}) {
-        if (!button || !window || !window->isVisible()) continue;
-        auto* b = window->findChild<QAbstractButton*>(QLatin1String(button));
-        if (!b || !b->isVisible() || !b->isEnabled()) continue;
-        window->activateWindow();
-        QTest::mouseClick(b, Qt::LeftButton);
-        settled();
-    }
-    if (window && window->isVisible()) {
+    const auto pressAgain = [&] {
+        for (const char* button : {d.button, d.print}) {
+            if (!button || !window || !window->isVisible()) continue;
+            auto* b = window->findChild<QAbstractButton*>(QLatin1String(button));
+            if (!b || !b->isVisible() || !b->isEnabled()) continue;
+            window->activateWindow();
+            QTest::mouseClick(b, Qt::LeftButton);
+            settled();
+        }
+    };
+    pressAgain();
+    if (window) {
+        // (A window that went on and hid itself, reached once more by the window system's close.)
+        if (!window->isVisible()) window->show();
         window->close();
         settled();
     }
     if (window && window->isVisible()) {
-        // Kept open by its question (answered No): dropped, for the next window's sake.
         answers.told << QStringLiteral("(kept open)");
+        pressAgain();
+        if (window) window->close();
+        settled();
+    }
+    if (window && window->isVisible()) {
+        // Kept open again: dropped, for the next window's sake.
         ui::dropTypedWork(window);
         if (auto* dialog = qobject_cast<QDialog*>(window.data())) dialog->done(QDialog::Rejected);
         else window->close();
@@ -1047,6 +1059,9 @@ TEST(SaveRoadSweep, EveryWindowThatWritesStoresOnceToTheRoadsEndOnARealDisplay) 
             EXPECT_EQ(end.first, between.first + (d.savesAgain ? 1 : 0))
                 << "to the road's end nothing more stored; told: " << told.join(" | ").toStdString();
             EXPECT_EQ(end.second, between.second) << "to the road's end nothing more stored, nothing dropped";
+            // Told that nothing more was saved, it never asks to lose a line of what it stored.
+            for (const QString& said : told)
+                EXPECT_FALSE(said.contains(QLatin1String("is not saved and will be lost"))) << said.toStdString();
             table << QStringLiteral("%1 | %2 | %3 | %4 | %5 || %6")
                          .arg(name)
                          .arg(before.first)
