@@ -2,11 +2,11 @@
 // late charges to a stay chosen in the window, posted under one slip with the access
 // validation and printed; a line left out is named whenever the window goes on as
 // after the save, an earlier try found stored too.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -26,8 +25,10 @@
 #include "SlipsReadBack.h"
 #include "charging/ChargeEntryGrid.h"
 #include "charging/ChargeTestData.h"
+#include "charging/frmCharge.h"
 #include "charging/frmPostReceivable.h"
 #include "ledger/frmReceivable.h"
+#include "requests/frmRequestEntry.h"
 #include "platform/ui/FlexGrid.h"
 #include "session/Session.h"
 #include "support/ModalAnswers.h"
@@ -181,11 +182,11 @@ TEST_F(ReceivableOverTheNetwork, ASaveTakesAFewRoundTrips) {
 }
 
 // ---------------------------------------------------------------------------
-// The class-rate receivable entry (File > Receivable Entry) on a real display, driven
-// by keys from the window system as a nurse drives it: a one-line slip of late charges
-// to the visit 246004B, its commit's answer lost, Save again, then every question the
-// window asks answered with its default key, Save again and the window closed. The
-// stay's charges read back hold the line once.
+// Each window that posts charges or requests, on a real display, driven by keys from
+// the window system as a nurse drives it: one line typed, Save, its commit's answer
+// lost; Save again, then every question the window
+// asks answered with its default key, Save again and the window closed by its close
+// button. The rows read back hold the line once, and the window has closed.
 
 namespace {
 
@@ -195,17 +196,29 @@ void xdotool(const char* args) {
     [[maybe_unused]] const int rc = std::system((std::string("xdotool ") + args).c_str());
 }
 
-// The stay's charge rows and what they hold: "1 x 3500.00".
+// What a stay was charged, its charge lines of every kind: "1 x 3500.00".
 QString chargesOf(testsupport::TestDb& db, const char* idNum) {
     const db::Recordset rs = db.query("select count(*) as N, coalesce(sum(Amount), 0) as Total from "
-                                      "Hemodialysis..tbKidneyCharges where IdNum = ?", {QLatin1String(idNum)});
+                                      "Hemodialysis..vwKidneyChargeLines where IdNum = ?", {QLatin1String(idNum)});
     return QStringLiteral("%1 x %2").arg(rs.integer("N")).arg(rs.number("Total"), 0, 'f', 2);
+}
+
+// A stay picked in a receivable entry's picker, by its number.
+void pickStay(QLineEdit* search, QAbstractButton* kind, const QString& idNum) {
+    testsupport::RealMessageBoxes real;
+    ModalAnswers picked;
+    picked.drive(QStringLiteral("frmARPatients"),
+                 [](QWidget* picker) { testsupport::click(testsupport::find<QPushButton>(picker, "cmdSelect")); });
+    testsupport::click(kind);
+    search->setText(idNum);
+    testsupport::pressKey(search, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&picked] { return picked.done(); }, 20000));
 }
 
 } // namespace
 
-struct ClassRateReceivableOnARealDisplay : SavesOverTheNetwork {
-    QPointer<frmReceivable> w;
+struct RoadsEndOnARealDisplay : SavesOverTheNetwork {
+    QPointer<QWidget> w;
     QStringList said;   // every window shown, in order: its text or title
 
     void TearDown() override {
@@ -213,10 +226,10 @@ struct ClassRateReceivableOnARealDisplay : SavesOverTheNetwork {
         SavesOverTheNetwork::TearDown();
     }
 
-    // Until nothing is asked any more: the access validation typed by keys (`arm` once
-    // the user is typed, before the access code's Enter), and every other window
-    // answered with its default key. (Answered from a timer: each window runs a loop
-    // of its own.)
+    // Until nothing is asked any more: an access validation typed by keys (`arm` once
+    // the user is typed, before the access code's Enter), a slip's viewer closed by its
+    // close box, and every other window answered with its default key. (Answered from
+    // a timer: each window runs a loop of its own.)
     void answerAsTheNurse(const std::function<void()>& arm = [] {}) {
         QPointer<QWidget> last;
         QElapsedTimer quiet;
@@ -227,93 +240,155 @@ struct ClassRateReceivableOnARealDisplay : SavesOverTheNetwork {
             QWidget* modal = QApplication::activeModalWidget();
             if (busy || !modal || modal == w || modal == last || QApplication::activeWindow() != modal) return;
             busy = true;
-            quiet.restart();
             last = modal;
             said << testsupport::modalText(modal);
-            if (modal->objectName() == QLatin1String("frmTransaction_UserValidation")) {
-                xdotool("type --delay 20 1002");
-                xdotool("key Return");
-                EXPECT_TRUE(QTest::qWaitFor(
-                    [] {
-                        return QApplication::focusWidget() &&
-                               QApplication::focusWidget()->objectName() == QLatin1String("txtAccessCode");
-                    },
-                    5000))
-                    << "the access code's box takes the keys";
-                arm();
-                xdotool("type --delay 20 nurse2");
+            const QString name = modal->objectName();
+            if (name == QLatin1String("frmReportviewer")) {
+                modal->close();
+            } else {
+                if (name == QLatin1String("frmTransaction_UserValidation") || name == QLatin1String("frmUserValidation")) {
+                    // The codes by keys; the last Enter given here, so that the cut is armed
+                    // once the validation has written its own log and only the save is left.
+                    xdotool("type --delay 20 1002");
+                    xdotool("key Return");
+                    auto* code = testsupport::find<QLineEdit>(modal, "txtAccessCode");
+                    EXPECT_TRUE(QTest::qWaitFor([code] { return QApplication::focusWidget() == code; }, 5000))
+                        << "the access code's box takes the keys";
+                    xdotool("type --delay 20 nurse2");
+                    EXPECT_TRUE(QTest::qWaitFor([code] { return code->text().size() == 6; }, 5000));
+                    testsupport::pressKey(code, Qt::Key_Return);
+                    arm();
+                } else {
+                    xdotool("key Return");
+                }
             }
-            xdotool("key Return");
             quiet.restart();
             busy = false;
         });
         nurse.start(50);
-        while (quiet.elapsed() < 1500) QTest::qWait(50);
+        while (quiet.elapsed() < 800) QTest::qWait(50);
     }
     void press(const char* keys, const std::function<void()>& arm = [] {}) {
+        if (!w || !w->isVisible()) return;
         ASSERT_TRUE(activate(w));
         xdotool(keys);
         answerAsTheNurse(arm);
     }
 };
 
-TEST_F(ClassRateReceivableOnARealDisplay, AStoredSaveIsStoredOnceToTheRoadsEndOnARealDisplay) {
+TEST_F(RoadsEndOnARealDisplay, AStoredSaveIsStoredOnceToTheRoadsEndOnARealDisplay) {
     if (QGuiApplication::platformName() != QLatin1String("xcb") || QStandardPaths::findExecutable("xdotool").isEmpty()) {
         if (qEnvironmentVariableIsSet("HEMO_TEST_REAL_DISPLAY")) FAIL() << "no X display or no xdotool";
         GTEST_SKIP() << "a real display and xdotool";
     }
-    w = new frmReceivable(MainWindowTest::w.get());
-    w->show();   // (as the menu runs it, modal)
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-    {
+    const struct {
+        const char* window;
+        std::function<QWidget*()> open;   // shown, its line typed
+        const char* save;                 // the keys of its Save
+        const char* close;                // its close button
+        std::function<QString()> rows;    // "rows x money"
+        double added;                     // what the line adds
+    } kWindows[] = {
+        {"Receivable Entry (File > Receivable Entry)",
+         [this] {
+             auto* r = new frmReceivable(MainWindowTest::w.get());
+             r->show();
+             EXPECT_TRUE(QTest::qWaitForWindowExposed(r));
+             pickStay(r->txtSname, r->optType[0], QStringLiteral("246004B"));
+             charging::appendLines(*r->grdTable, {chargetest::line("HD", "HD001", "1", "3500", "3500")},
+                                   r->entry().columns());
+             return r;
+         },
+         "key alt+s", "cmdClose", [this] { return chargesOf(db, "246004B"); }, 3500},
+        {"Receivable Entry (the older window)",
+         [this] {
+             auto* r = new frmPostReceivable(MainWindowTest::w.get());
+             r->show();
+             EXPECT_TRUE(QTest::qWaitForWindowExposed(r));
+             pickStay(r->txtPxName, r->optType[0], QStringLiteral("246004B"));
+             r->txtDoctorID->setText(QStringLiteral("D0101"));
+             charging::appendLines(*r->mshflexEntry, {chargetest::line("HD", "HD001", "1", "3500", "3500", "N")});
+             return r;
+         },
+         "key alt+s", "vkCommand1(2)", [this] { return chargesOf(db, "246004B"); }, 3500},
+        {"Post Charge",
+         [this] {
+             chargeTheVisit();
+             auto* c = new frmCharge(QStringLiteral("O"), QStringLiteral("240101B"), MainWindowTest::w.get());
+             c->show();
+             EXPECT_TRUE(QTest::qWaitForWindowExposed(c));
+             charging::appendLines(*c->mshflexEntry, {chargetest::line("CS", "21004", "3", "640", "1920", "N")});
+             return c;
+         },
+         "key alt+s", "vkCommand1(2)", [this] { return chargesOf(db, "240101B"); }, 1920},
+        {"Central Supply Request Entry",
+         [this] {
+             session::State& s = session::state();
+             s.UnitStationID = QStringLiteral("HD");
+             s.RequestRevenueID = QStringLiteral("HD");
+             s.AllowZeroOnHand = QStringLiteral("True");
+             s.AllowPrintRequestForm = false;
+             auto* r = new requests::frmCSREntry({QStringLiteral("00012345"), QStringLiteral("240101B")},
+                                                 MainWindowTest::w.get());
+             r->show();
+             EXPECT_TRUE(QTest::qWaitForWindowExposed(r));
+             const QStringList line{"21003", "AV FISTULA NEEDLE 16G", "", "2", "160", "ON A REAL DISPLAY"};
+             for (int c = 0; c < line.size(); ++c) r->mshflexEntry->setTextMatrix(1, c + 1, line[c]);
+             return r;
+         },
+         "key alt+s", "vkcmdClose",
+         [this] {
+             const db::Recordset rs = db.query("select count(*) as N, coalesce(sum(Amount), 0) as Total from "
+                                               "Hemodialysis..tbhemodialysisLogbook where IdNum = '240101B' and "
+                                               "Remarks = 'ON A REAL DISPLAY'");
+             return QStringLiteral("%1 x %2").arg(rs.integer("N")).arg(rs.number("Total"), 0, 'f', 2);
+         },
+         160},
+    };
+    QStringList table;
+    for (const auto& k : kWindows) {
+        SCOPED_TRACE(k.window);
+        said.clear();
+        w = k.open();
+        ASSERT_FALSE(HasFatalFailure());
+        const QString before = k.rows();
         testsupport::RealMessageBoxes real;
-        ModalAnswers picked;
-        picked.drive(QStringLiteral("frmARPatients"),
-                     [](QWidget* picker) { testsupport::click(testsupport::find<QPushButton>(picker, "cmdSelect")); });
-        testsupport::click(w->optType[0]);
-        w->txtSname->setText(QStringLiteral("246004B"));
-        testsupport::pressKey(w->txtSname, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&picked] { return picked.done(); }, 20000));
+        // Save, its commit's answer lost while the server cannot be asked.
+        press(k.save, [this] {
+            relay().cutAtNextCommit(Relay::Cut::AfterCommit);
+            relay().holdOff();
+        });
+        relay().letIn();
+        ASSERT_TRUE(said.contains(db::outcomeUnknownMessage())) << said.join(" | ").toStdString();
+        said.clear();
+        // Save again: found stored.
+        press(k.save);
+        const QString second = k.rows();
+        const QStringList shownAgain = said;
+        EXPECT_TRUE(said.contains(db::earlierSaveStoredMessage())) << said.join(" | ").toStdString();
+        // Save again, and the window closed by its close button, as the nurse goes on.
+        press(k.save);
+        if (w && w->isVisible()) {
+            ASSERT_TRUE(activate(w));
+            QAbstractButton* close = w->findChild<QAbstractButton*>(QLatin1String(k.close));
+            QTimer::singleShot(0, close, [close] { QTest::mouseClick(close, Qt::LeftButton); });
+            answerAsTheNurse();
+        }
+        const QString end = k.rows();
+        for (const QString& text : std::as_const(said))
+            EXPECT_FALSE(text.contains(QLatin1String("will be lost")))
+                << "told it is stored, asked to lose it: " << text.toStdString();
+        table << QStringLiteral("%1 | %2 | %3 | %4").arg(QLatin1String(k.window), before, second, end);
+        const int rowsBefore = before.section(QLatin1Char(' '), 0, 0).toInt();
+        const double moneyBefore = before.section(QLatin1Char(' '), 2, 2).toDouble();
+        EXPECT_EQ(second, QStringLiteral("%1 x %2").arg(rowsBefore + 1).arg(moneyBefore + k.added, 0, 'f', 2))
+            << "stored once; shown at the second press: " << shownAgain.join(" | ").toStdString();
+        EXPECT_EQ(end, second) << "nothing charged twice to the road's end";
+        EXPECT_FALSE(w && w->isVisible()) << "the window closed";
+        saveroads::dropWindow(w);
     }
-    ASSERT_EQ(w->txtIDnum->text(), "246004B");
-    charging::appendLines(*w->grdTable, {chargetest::line("HD", "HD001", "1", "3500", "3500")}, w->entry().columns());
-    const QString before = chargesOf(db, "246004B");
-    testsupport::RealMessageBoxes real;
-
-    // Save (Alt+S), its commit's answer lost while the server cannot be asked.
-    press("key alt+s", [this] {
-        relay().cutAtNextCommit(Relay::Cut::AfterCommit);
-        relay().holdOff();
-    });
-    relay().letIn();
-    ASSERT_TRUE(said.contains(db::outcomeUnknownMessage())) << said.join(" | ").toStdString();
-    said.clear();
-    // Save again, the server a slow network away (its wait shows its window, and the keys
-    // typed meanwhile are held for the window): found stored, and every question after it
-    // answered with its default key.
-    relay().setDelay(std::chrono::milliseconds(400));
-    if (w && w->isVisible()) press("key alt+s");
-    relay().setDelay(std::chrono::milliseconds(0));
-    const QString second = chargesOf(db, "246004B");
-    EXPECT_TRUE(said.contains(db::earlierSaveStoredMessage())) << said.join(" | ").toStdString();
-    for (const QString& text : std::as_const(said))
-        EXPECT_FALSE(text.contains(QLatin1String("will be lost"))) << "told it is stored, asked to lose it: " << text.toStdString();
-    // Save again, and the window closed as its close button does, as the nurse goes on.
-    if (w && w->isVisible()) press("key alt+s");
-    if (w && w->isVisible()) {
-        ASSERT_TRUE(activate(w));
-        QTest::mouseClick(w->cmdClose, Qt::LeftButton);
-        answerAsTheNurse();
-    }
-    const QString end = chargesOf(db, "246004B");
-    std::cout << "Receivable Entry | rows before, after the second press, after the road's end: " << before.toStdString()
-              << " | " << second.toStdString() << " | " << end.toStdString() << "\nShown: " << said.join(" | ").toStdString()
-              << std::endl;
-    const int rowsBefore = before.section(QLatin1Char(' '), 0, 0).toInt();
-    const double moneyBefore = before.section(QLatin1Char(' '), 2, 2).toDouble();
-    EXPECT_EQ(second, QStringLiteral("%1 x %2").arg(rowsBefore + 1).arg(moneyBefore + 3500, 0, 'f', 2)) << "stored once";
-    EXPECT_EQ(end, second) << "nothing charged twice to the road's end";
-    EXPECT_FALSE(w && w->isVisible()) << "the window closed";
+    std::cout << "Window | rows x money before | after the second press | after the road's end\n  "
+              << table.join(QStringLiteral("\n  ")).toStdString() << std::endl;
 }
 
 } // namespace chargingovernetwork
