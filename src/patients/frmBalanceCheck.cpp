@@ -13,6 +13,7 @@
 #include "reports/ReportHelpers.h"
 #include "session/Session.h"
 #include "session/TextHelpers.h"
+#include "session/WindowSave.h"
 #include "session/frmUserValidation.h"
 
 namespace {
@@ -50,6 +51,10 @@ frmBalanceCheck::frmBalanceCheck(QWidget* parent) : QDialog(parent) {
     for (QPushButton* b : {Command1, Command2, Command3})
         b->setAutoDefault(false);
 
+    // The allowance is logged under a key of the window's own: a second Yes after a
+    // lost answer finds the first stored and logs nothing more.
+    m_save = new session::WindowSave(this, QStringLiteral("the registration with an unpaid bill"));
+
     connect(Command1, &QPushButton::clicked, this, ui::guarded(this, &frmBalanceCheck::Command1_Click));
     connect(Command2, &QPushButton::clicked, this, ui::guarded(this, &frmBalanceCheck::Command2_Click));
     connect(Command3, &QPushButton::clicked, this, [this] { ui::runShowingErrors([this] { Command3_Click(); }); });
@@ -66,6 +71,9 @@ void frmBalanceCheck::Form_Load() {
 }
 
 void frmBalanceCheck::Command1_Click() {
+    // Over an allowance in doubt the server is asked first: while it cannot say, nothing is asked.
+    if (m_save->unknownYet())
+        return;
     if (ui::MsgBox(QStringLiteral("Are you sure you want to allowed this patient to Register?"),
                    ui::YesNo + ui::IconQuestion) != ui::AnswerYes)
         return;
@@ -77,7 +85,12 @@ void frmBalanceCheck::Command1_Click() {
     if (!s.UserValidated)
         return;
     try {
-        session::db().call(kSaveAdmitWithBalanceLog, {s.CurrentHospNum, s.ValidatedUserID});
+        m_save->run(s.ValidatedUserID, [&s] {
+            db::Connection& c = session::db();
+            db::Transaction tx(c);
+            c.call(kSaveAdmitWithBalanceLog, {s.CurrentHospNum, s.ValidatedUserID});
+            tx.commit();
+        });
     } catch (const db::Error& e) {
         ui::MsgBox(e.message(), ui::IconCritical);
         return;

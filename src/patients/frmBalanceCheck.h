@@ -5,6 +5,7 @@
 class QGroupBox;
 class QLabel;
 class QPushButton;
+namespace session { class WindowSave; }
 
 /// "Unpaid Bill Detected": shown by the master patient search when the patient
 /// in CurrentHospNum still owes on earlier accounts. An authorised user may let
@@ -37,4 +38,5 @@ private:
 
     QString m_patientName;
     QString m_patientAddress;
+    session::WindowSave* m_save{};   ///< the allowance's log, under a key of its own
 };

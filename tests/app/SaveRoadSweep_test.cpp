@@ -1,10 +1,27 @@
 // Every window of the program's own list (the one the keyboard and legibility sweeps
-// walk) that has a button which saves or posts what was typed: its save is on the one
-// save road (session::WindowSave). On a shared server a network away each is then
-// driven with its first commit's answer lost, and its button pressed again: the rows
-// read back once, and the words are the road's. A window found writing that is not
-// on the road, or that has no way to be driven, fails.
+// walk), found writing by what it writes: its every write is on the one save road
+// (session::WindowSave) or guarded against a second try. On a shared server a network
+// away each window whose save is on the road is then driven with its first commit's
+// answer lost and its button pressed again, and on to the road's end: the rows read
+// back once, and the words are the road's. A window found writing that is not on the
+// road, or that has no way to be driven, fails.
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,6 +31,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -38,6 +56,9 @@
 #include "ledger/frmReceivable.h"
 #include "platform/components/Brenmark_clsCodeSearch.h"
 #include "platform/db/Error.h"
+#include "platform/db/WriteWatch.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/WaitGate.h"
 #include "platform/ui/FlexGrid.h"
 #include "patients/frmRegistration.h"
 #include "patients/frmSearchPatient.h"
@@ -62,25 +83,6 @@ namespace saveroadsweep {
 
 using testsupport::ModalAnswers;
 
-// A button that writes the window's work: its caption (shown, or a picture's) saves,
-// posts, sends or updates ("&Save", "Save/&Print", "Post &Diet", "&Send", "&Update"),
-// wherever it lies in the window (on a tab not shown too).
-bool writes(const QAbstractButton* b) {
-    static const QRegularExpression kWrites(QStringLiteral("\\b(save|post|send|update)\\b"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    QString caption = b->text().isEmpty() ? b->accessibleName() : b->text();
-    caption.remove(QLatin1Char('&'));
-    return !b->isHidden() && !b->isCheckable() && kWrites.match(caption).hasMatch();
-}
-
-QStringList writingButtons(const QWidget* window) {
-    QStringList names;
-    for (const QAbstractButton* b : window->findChildren<QAbstractButton*>())
-        if (b->window() == window && writes(b)) names << b->objectName();
-    names.sort();
-    return names;
-}
-
 // Its saves go by the road: it holds a session::WindowSave (found by its C++ type).
 bool onTheRoad(const QWidget* window) {
     for (QObject* child : window->findChildren<QObject*>())
@@ -88,65 +90,391 @@ bool onTheRoad(const QWidget* window) {
     return false;
 }
 
-// Buttons whose caption says post or save and which only open another window of the
-// list, whose own save is swept there, or hand a choice to the window that opened
-// theirs, which saves it: the window, the button, the window that saves.
-struct Opener {
-    const char* window;
-    const char* button;
-    const char* opens;
-};
-const Opener kOpeners[] = {
-    {"frmMain", "cmdPostCharge", "frmCharge"},
-    {"frmFinal", "cmdPostDiet", "frmPostDiet"},
-    {"frmPharmacyRequest", "cmdRequest(1)", "frmReturn"},
-    {"frmUserSearching", "cmdSelect", "frmUserSetting"},
+// ---------------------------------------------------------------------------
+// The windows that write, found by what they write: each window of the list driven
+// through every button (and every button again after each choice of its option
+// buttons), Enter in each box and list, a double click on each list's first row and
+// (the main window's) every menu item, the statement layer handing over each write.
+// A write in the transaction of a window's save is on the save road (its second try
+// is found stored by its key); a record nobody waits for, the connection sends again
+// under a key of its own. Any other write, a step of its own, must be guarded against
+// a second try by its statement: sent again as it was, it leaves the rows as they were.
+
+// The writes of the program while it lives, as the statement layer sees them.
+class WriteLog {
+public:
+    WriteLog() : m_previous(db::watchWrites([this](const db::WriteSeen& w) { m_seen << w; })) {}
+    ~WriteLog() { db::watchWrites(m_previous); }
+    WriteLog(const WriteLog&) = delete;
+    WriteLog& operator=(const WriteLog&) = delete;
+    QList<db::WriteSeen> take() { return std::exchange(m_seen, {}); }
+
+private:
+    QList<db::WriteSeen> m_seen;
+    db::WriteWatch m_previous;
 };
 
-bool opens(const QString& window, const QString& button) {
-    return std::any_of(std::begin(kOpeners), std::end(kOpeners), [&](const Opener& o) {
-        return window == QLatin1String(o.window) && button == QLatin1String(o.button);
+// The tables a statement writes ("Db..table", as the program names them).
+QStringList tablesWritten(const QString& sql) {
+    static const QRegularExpression kTarget(
+        QStringLiteral("\\b(?:insert\\s+into|update|delete\\s+from)\\s+([A-Za-z_][A-Za-z0-9_]*\\s*\\.\\s*(?:dbo)?\\s*\\."
+                       "\\s*[A-Za-z_][A-Za-z0-9_]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    for (auto it = kTarget.globalMatch(sql); it.hasNext();) out << it.next().captured(1).remove(QLatin1Char(' '));
+    out.removeDuplicates();
+    return out;
+}
+
+// What the tables hold, row by row, in an order of its own.
+QStringList contents(testsupport::TestDb& db, const QStringList& tables) {
+    QStringList out;
+    for (const QString& table : tables) {
+        const db::Recordset rs = db.query(QStringLiteral("select * from %1").arg(table));   // (a name from code)
+        QStringList rows;
+        for (int r = 0; r < rs.RecordCount(); ++r) {
+            QStringList fields;
+            for (int f = 0; f < rs.FieldCount(); ++f) fields << rs.value(r, f).toString();
+            rows << fields.join(QLatin1Char('|'));
+        }
+        rows.sort();
+        out << table << rows;
+    }
+    return out;
+}
+
+// Answers the windows that an action opens over the swept one, as a nurse does who
+// goes on: a message by its default key (Enter), an access validation with the
+// employee's codes (and a reason, where it asks one), any other window closed by its
+// cancel. (Where message boxes are the demo unit's script, it answers them by their
+// default button itself.) Only once `ready` says so: the windows before are another's.
+class AnswerAsANurse : public QObject {
+public:
+    explicit AnswerAsANurse(QWidget* swept, std::function<bool()> ready = {}) : m_swept(swept), m_ready(std::move(ready)) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) m_spared << w;
+        connect(&m_timer, &QTimer::timeout, this, [this] { answer(); });
+        ui::runDuringWaits(&m_timer);
+        m_timer.start(5);
+    }
+    bool busy() const {
+        QWidget* modal = QApplication::activeModalWidget();
+        return QApplication::activePopupWidget() || (modal && modal != m_swept && !m_spared.contains(modal));
+    }
+    // The next action begins: its windows are answered afresh.
+    void anew() { m_answered = 0; }
+    // What the messages it answered said, in order.
+    QStringList told;
+
+private:
+    void answer() {
+        if (m_ready && !m_ready()) return;
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            return;
+        }
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_swept || m_spared.contains(modal) || !modal->isVisible() || !modal->isEnabled() ||
+            modal->property("answeredBySweep").toBool())
+            return;
+        modal->setProperty("answeredBySweep", true);
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) told << box->text();
+        QMetaObject::invokeMethod(
+            this,
+            [w = QPointer<QWidget>(modal), answered = ++m_answered] {
+                if (!w) return;
+                if (auto* box = qobject_cast<QMessageBox*>(w.data())) {
+                    QWidget* focus = QApplication::focusWidget();
+                    if (answered <= kAnswersBeforeGivingUp) {
+                        QTest::keyClick(focus && box->isAncestorOf(focus) ? focus : box, Qt::Key_Return);
+                    } else if (QAbstractButton* last = box->escapeButton() ? box->escapeButton()
+                                                                              : box->buttons().value(box->buttons().size() - 1)) {
+                        // (A window that asks on and on is answered by its last button in the end: No, Cancel.)
+                        last->click();
+                    }
+                    return;
+                }
+                const QString name = w->objectName();
+                if (answered <= kAnswersBeforeGivingUp &&
+                    (name == QLatin1String("frmUserValidation") || name == QLatin1String("frmTransaction_UserValidation"))) {
+                    auto* id = w->findChild<QLineEdit*>(QStringLiteral("txtUserID"));
+                    auto* access = w->findChild<QLineEdit*>(QStringLiteral("txtAccessCode"));
+                    if (id && access) {
+                        testsupport::typeText(id, QStringLiteral("1002"));
+                        testsupport::pressKey(id, Qt::Key_Return);
+                        testsupport::typeText(access, QStringLiteral("nurse2"));
+                        if (auto* reason = w->findChild<QPlainTextEdit*>(QStringLiteral("txtRemarks")))
+                            reason->setPlainText(QStringLiteral("SWEPT BY THE SWEEP"));
+                        testsupport::pressKey(access, Qt::Key_Return);
+                    }
+                    if (!w || !w->isVisible()) return;
+                }
+                ui::dropTypedWork(w);
+                if (auto* dialog = qobject_cast<QDialog*>(w.data())) dialog->done(QDialog::Rejected);
+                else w->close();
+            },
+            Qt::QueuedConnection);
+    }
+
+    QPointer<QWidget> m_swept;
+    std::function<bool()> m_ready;
+    static constexpr int kAnswersBeforeGivingUp = 12;
+    int m_answered = 0;
+    QList<QPointer<QWidget>> m_spared;
+    QTimer m_timer;
+};
+
+// One action of the sweep, by the names of the controls it takes.
+struct Action {
+    QString what;
+    std::function<void(QWidget* window)> run;
+};
+
+// Buttons that belong to a control (a tab strip's arrows, a spin box's, a calendar's).
+bool partOfAControl(const QWidget* w) {
+    for (const QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        if (qobject_cast<const QTabBar*>(p) || qobject_cast<const QAbstractSpinBox*>(p) ||
+            qobject_cast<const QCalendarWidget*>(p) || qobject_cast<const QComboBox*>(p))
+            return true;
+    return false;
+}
+
+// A control of the window itself, not of a window inside it (the workspace lies in
+// the main window's frame, and its controls' window() is the main window).
+bool ownedBy(const QWidget* c, const QWidget* window) {
+    for (const QWidget* p = c->parentWidget(); p; p = p->parentWidget()) {
+        if (p == window) return true;
+        if (p->isWindow() || qobject_cast<const QMdiSubWindow*>(p)) return false;
+    }
+    return false;
+}
+
+// The page of a tab or a stack that holds the control brought forward, as a click on its tab does.
+void bringForward(QWidget* c) {
+    for (QWidget* page = c; page && page->parentWidget(); page = page->parentWidget())
+        if (auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget())) {
+            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget())) tabs->setCurrentWidget(page);
+            else stack->setCurrentWidget(page);
+        }
+}
+
+template <class T>
+T* shownNamed(QWidget* window, const QString& name) {
+    for (T* c : window->findChildren<T*>(name))
+        if (ownedBy(c, window) && !c->isHidden() && c->isEnabled()) {
+            bringForward(c);
+            if (c->isVisible()) return c;
+        }
+    return nullptr;
+}
+
+void pressNamed(QWidget* window, const QString& name) {
+    if (QAbstractButton* b = shownNamed<QAbstractButton>(window, name)) testsupport::click(b);
+}
+
+// The actions of a window as it shows when first opened.
+QList<Action> actionsOf(QWidget* window) {
+    QList<Action> out;
+    QStringList pushes, options;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        // (A button still disabled may be enabled by an option chosen first.)
+        if (!ownedBy(b, window) || b->isHidden() || partOfAControl(b) || b->objectName().isEmpty()) continue;
+        (b->isCheckable() && b->autoExclusive() ? options : pushes) << b->objectName();
+    }
+    pushes.removeDuplicates();
+    options.removeDuplicates();
+    for (const QString& b : pushes) out << Action{b, [b](QWidget* w) { pressNamed(w, b); }};
+    for (const QString& o : options)
+        for (const QString& b : pushes)
+            out << Action{o + QStringLiteral(" then ") + b, [o, b](QWidget* w) {
+                              pressNamed(w, o);
+                              pressNamed(w, b);
+                          }};
+    for (const QString& box : testsupport::boxesTakingTyping(window)) {
+        out << Action{box + QStringLiteral(" Enter"), [box](QWidget* w) {
+                          if (QWidget* c = shownNamed<QWidget>(w, box)) {
+                              QWidget* line = testsupport::lineOfBox(c);
+                              if (!line) line = c;
+                              line->setFocus();
+                              QTest::keyClick(line, Qt::Key_Return);
+                          }
+                      }};
+    }
+    for (QAbstractItemView* list : window->findChildren<QAbstractItemView*>()) {
+        const QString name = list->objectName();
+        if (name.isEmpty() || !ownedBy(list, window) || list->isHidden() || partOfAControl(list)) continue;
+        out << Action{name + QStringLiteral(" double click"), [name](QWidget* w) {
+                          auto* l = shownNamed<QAbstractItemView>(w, name);
+                          if (!l || !l->model() || l->model()->rowCount() < 1) return;
+                          int col = 0;
+                          while (col < l->model()->columnCount() - 1 && l->visualRect(l->model()->index(0, col)).isEmpty()) ++col;
+                          // (A grid's first row is its heading.)
+                          const int row = qobject_cast<ui::FlexGrid*>(l) && l->model()->rowCount() > 1 ? 1 : 0;
+                          const QModelIndex first = l->model()->index(row, col);
+                          const QPoint at = l->visualRect(first).center();
+                          QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, at);
+                          if (l) QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, at);
+                      }};
+        out << Action{name + QStringLiteral(" Enter"), [name](QWidget* w) {
+                          if (auto* l = shownNamed<QAbstractItemView>(w, name)) {
+                              l->setFocus();
+                              QTest::keyClick(l, Qt::Key_Return);
+                          }
+                      }};
+    }
+    if (auto* bar = window->findChild<QMenuBar*>(); bar && bar->window() == window && window->isWindow())
+        for (QAction* item : bar->findChildren<QAction*>()) {
+            if (item->menu() || item->isSeparator() || !item->isEnabled() || !item->isVisible() ||
+                item->text().isEmpty() || item->text().contains(QLatin1String("Exit")))
+                continue;
+            const QString text = item->text();
+            out << Action{QStringLiteral("menu ") + text, [text](QWidget* w) {
+                              for (QAction* a : w->findChild<QMenuBar*>()->findChildren<QAction*>())
+                                  if (a->text() == text && !a->menu() && a->isEnabled()) {
+                                      a->trigger();
+                                      return;
+                                  }
+                          }};
+        }
+    return out;
+}
+
+// Steps that count each act as one of its own: a second act is counted again, by
+// design. The table, and why.
+const struct {
+    const char* table;
+    const char* why;
+} kCountedEachTime[] = {
+    {"Password..tbWrongTries", "every access code typed wrong is a try of its own, towards the lock-out"},
+};
+
+bool countedEachTime(const QString& sql) {
+    return std::any_of(std::begin(kCountedEachTime), std::end(kCountedEachTime), [&sql](const auto& c) {
+        return tablesWritten(sql).contains(QLatin1String(c.table), Qt::CaseInsensitive);
     });
 }
 
-// The windows of the list that write, each with its writing buttons (those that only
-// open another window left out), as the list opens them.
-// A window that takes typing and shows no name of its own is listed in `unnamed`.
-std::map<QString, QStringList> windowsThatWrite(allwindows::DemoUnit& unit, QStringList& offTheRoad, QStringList& unnamed) {
-    std::map<QString, QStringList> found;
-    for (const allwindows::Window& w : allwindows::windows()) {
-        w.open(unit, [&](QWidget* window) {
-            const QString name = QLatin1String(w.name);
-            if (ui::windowNamed(window).isEmpty() && !testsupport::boxesTakingTyping(window).isEmpty()) unnamed << name;
-            QStringList buttons;
-            for (const QString& b : writingButtons(window))
-                if (!opens(name, b)) buttons << b;
-            if (buttons.isEmpty()) return;
-            found[name] << buttons;
-            found[name].removeDuplicates();
-            if (!onTheRoad(window)) offTheRoad << QStringLiteral("%1 (%2)").arg(name, buttons.join(QLatin1String(", ")));
-        });
-    }
-    return found;
-}
+// What one window writes, action by action: opened again where an action closed it
+// (or, with its work `typed`, after every action, the work typed anew), until every
+// action ran. A write of a step of its own is sent again as a second try after a lost
+// answer sends it (the same statement, the same values, in a transaction rolled back
+// after): the rows of the tables it writes must stay as they were.
+class WriteSweep {
+public:
+    WriteSweep(QString name, allwindows::DemoUnit& unit, WriteLog& log, std::function<bool(QWidget*)> typed = {})
+        : m_name(std::move(name)), m_unit(unit), m_log(log), m_typed(std::move(typed)) {}
 
-// Every window that writes is on the road, on either engine; and every window that
-// takes typing has a name a question over its work can name it by.
-TEST(SaveRoadSweep, EveryWindowThatWritesTakesTheOneSaveRoad) {
-    allwindows::DemoUnit unit;
-    QStringList offTheRoad, unnamed;
-    const auto found = windowsThatWrite(unit, offTheRoad, unnamed);
-    EXPECT_TRUE(unnamed.isEmpty()) << "no name for a question to name it by: " << unnamed.join(", ").toStdString();
-    QStringList table;
-    for (const auto& [name, buttons] : found) table << name + QStringLiteral(": ") + buttons.join(QLatin1String(", "));
-    std::cout << "Windows that write:\n  " << table.join(QStringLiteral("\n  ")).toStdString() << std::endl;
-    EXPECT_TRUE(offTheRoad.isEmpty()) << "not on the save road:\n" << offTheRoad.join('\n').toStdString();
-    // The list still has each window an opener's button opens.
-    for (const Opener& o : kOpeners)
-        EXPECT_TRUE(std::any_of(allwindows::windows().begin(), allwindows::windows().end(),
-                                [&o](const allwindows::Window& w) { return QLatin1String(w.name) == QLatin1String(o.opens); }))
-            << o.opens;
-}
+    int progress() const { return m_next; }
+
+    // Runs on the open window until done or the window closed (with `typed`, one
+    // action): true when done.
+    bool run(QWidget* window) {
+        if (m_typed && !m_typed(window)) {
+            // (Its work could not be typed again: the demo unit has no more of it.)
+            if (m_listed) notTyped << m_actions.value(m_next).what;
+            m_next = m_listed ? m_next + 1 : int(m_actions.size());
+            return m_listed && m_next >= m_actions.size();
+        }
+        if (!m_listed) {
+            m_actions = actionsOf(window);
+            m_listed = true;
+        }
+        QPointer<QWidget> w(window);
+        const QList<QWidget*> before = QApplication::topLevelWidgets();
+        const QList<QMdiSubWindow*> inside = subWindows();
+        testsupport::RealMessageBoxes real;
+        AnswerAsANurse answers(window);
+        while (m_next < m_actions.size()) {
+            const Action& a = m_actions[m_next++];
+            QList<db::WriteSeen> steps;
+            for (const db::WriteSeen& seen : act(w, a, before, inside, answers)) {
+                if (seen.road == db::WriteRoad::Save) onRoad << a.what;
+                else if (seen.road == db::WriteRoad::Step && !countedEachTime(seen.sql)) steps << seen;
+            }
+            onRoad.removeDuplicates();
+            if (!steps.isEmpty()) sentAgain(a.what, steps);
+            if (m_typed || !w || !w->isVisible()) return m_next >= m_actions.size();
+        }
+        return true;
+    }
+
+    QStringList onRoad;     // the actions that wrote in a window's save
+    QStringList guarded;    // the actions that wrote in a step of their own, each what it wrote: sent again, nothing more
+    QStringList notTyped;   // the actions its work could not be typed again for
+    QStringList faults;
+
+private:
+    QList<QMdiSubWindow*> subWindows() const {
+        QList<QMdiSubWindow*> out;
+        if (auto* area = m_unit.main().findChild<QMdiArea*>()) out = area->subWindowList();
+        return out;
+    }
+
+    // The action run, the windows it opened answered or closed: what it wrote.
+    QList<db::WriteSeen> act(QPointer<QWidget>& w, const Action& a, const QList<QWidget*>& before,
+                             const QList<QMdiSubWindow*>& inside, AnswerAsANurse& answers) {
+        m_log.take();
+        answers.anew();
+        if (w && w->isVisible()) {
+            const int uncaught = ui::Application::uncaught();
+            a.run(w);
+            QElapsedTimer waited;
+            waited.start();
+            do {
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            } while (answers.busy() && waited.elapsed() < 10000);
+            if (ui::Application::uncaught() != uncaught)
+                faults << m_name + QStringLiteral(", ") + a.what + QStringLiteral(": an exception reached the event loop");
+        }
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (!before.contains(t) && t != w && t->isVisible() && !qobject_cast<QMenu*>(t)) closeOutright(t);
+        for (QMdiSubWindow* sub : subWindows())
+            if (!inside.contains(sub)) closeOutright(sub);
+        allwindows::settle();
+        return m_log.take();
+    }
+
+    static void closeOutright(QWidget* w) {
+        ui::dropTypedWork(w);
+        if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->done(QDialog::Rejected);
+        w->close();
+    }
+
+    // The step's writes sent again, as its second try sends them: nothing more written.
+    void sentAgain(const QString& what, const QList<db::WriteSeen>& steps) {
+        QStringList tables, statements;
+        for (const db::WriteSeen& s : steps) {
+            tables << tablesWritten(s.sql);
+            statements << s.sql.simplified();
+        }
+        tables.removeDuplicates();
+        statements.removeDuplicates();
+        const QString said = what + QStringLiteral(": ") + statements.join(QStringLiteral("; "));
+        db::Connection& c = m_unit.db().conn();
+        const QStringList first = contents(m_unit.db(), tables);
+        QStringList second;
+        try {
+            db::Transaction tx(c);   // (rolled back)
+            for (const db::WriteSeen& s : steps) c.exec(s.sql, s.params);
+            second = contents(m_unit.db(), tables);
+        } catch (const db::Error&) {
+            // A second try the database refuses stores nothing twice.
+            second = first;
+        }
+        m_log.take();
+        if (first == second) guarded << said;
+        else faults << m_name + QStringLiteral(", ") + said + QStringLiteral(": sent again, it writes again");
+    }
+
+    QString m_name;
+    allwindows::DemoUnit& m_unit;
+    WriteLog& m_log;
+    std::function<bool(QWidget*)> m_typed;
+    QList<Action> m_actions;
+    bool m_listed = false;
+    int m_next = 0;
+};
 
 // A window with no title of its own (the patient search, a child of the main window)
 // holding typed work is named by what it is in the question that closes it.
@@ -188,7 +516,11 @@ struct Drive {
     // What it asks before its access validation (none: nothing).
     std::function<void(ModalAnswers&)> before = {};
     // What is typed in the access validation besides the codes (a reason), none: nothing.
-    std::function<void(QWidget* validation)> alsoTyped = {};
+    std::function<void(QWidget* validation)> alsoTyped = {};    // The window's Print beside its Save, where it has one (none: none).
+    const char* print = nullptr;
+    // A Save pressed again at the road's end is a save of its own, of what the window
+    // shows, logged as one (one audit line more, nothing else).
+    bool savesAgain = false;
 };
 
 // A stay picked in the picker of the receivable entries, by its number.
@@ -245,7 +577,8 @@ const std::map<QString, Drive>& drives() {
           slipViewerClosed,
           [](testsupport::TestDb& db, QWidget* window) {
               return chargesOf(db, static_cast<frmCharge*>(window)->txtIDnum->text());
-          }}},
+          },
+          {}, {}, {}, "vkcmdOption(0)"}},
         {QStringLiteral("frmPostReceivable"),
          {"vkCommand1(5)", "frmUserValidation",
           [](QWidget* window) {
@@ -254,17 +587,18 @@ const std::map<QString, Drive>& drives() {
               w->txtDoctorID->setText(QStringLiteral("D0101"));
               charging::appendLines(*w->mshflexEntry, {chargetest::line("HD", "HD001", "1", "3500", "3500", "N")});
           },
-          slipViewerClosed, [](testsupport::TestDb& db, QWidget*) { return chargesOf(db, QStringLiteral("246004B")); }}},
+          slipViewerClosed, [](testsupport::TestDb& db, QWidget*) { return chargesOf(db, QStringLiteral("246004B")); },
+          {}, {}, {}, "vkcmdOption(0)"}},
         {QStringLiteral("frmReceivable"),
          {"cmdSave", "frmTransaction_UserValidation",
           [](QWidget* window) {
               auto* w = static_cast<frmReceivable*>(window);
-              pickStay(w->txtSname, w->optType[1], QStringLiteral("246001"));
+              pickStay(w->txtSname, w->optType[0], QStringLiteral("246004B"));
               charging::appendLines(*w->grdTable, {chargetest::line("HD", "HD001", "1", "3500", "3500")},
                                     w->entry().columns());
           },
           [](ModalAnswers& a) { a.click(QStringLiteral("Record Saved!"), QStringLiteral("OK")); },
-          [](testsupport::TestDb& db, QWidget*) { return chargesOf(db, QStringLiteral("246001")); }}},
+          [](testsupport::TestDb& db, QWidget*) { return chargesOf(db, QStringLiteral("246004B")); }}},
         // The notice the list opens, open again for its clearing.
         {QStringLiteral("frmClearPatient"),
          {"cmdSave", "frmUserValidation",
@@ -317,7 +651,11 @@ const std::map<QString, Drive>& drives() {
               return std::pair{
                   db.scalar("select count(*) from Clinical_Area..tbUserLogs where Remarks like 'User Setting : 1003 %'").toInt(),
                   db.scalar("select isReports from Hemodialysis..tbHemoUserSetting where EmpID = '1003'").toString()};
-          }}},
+          },
+          {}, {}, {}, nullptr,
+          // Its Save writes the rights on screen again and logs that save, as after any save:
+          // nothing of it is held as typed and not saved.
+          true}},
         // The workspace: a set of vital signs.
         {QStringLiteral("frmFinal"),
          {"cmdSaveVitalSign", nullptr,
@@ -545,6 +883,19 @@ const std::map<QString, Drive>& drives() {
           [](ModalAnswers& a) {
               a.click(QStringLiteral("Verify the Admission Time of the Patient."), QStringLiteral("Yes"));
           }}},
+        // The allowance of a registration over the unpaid bill of the stay on the panel.
+        {QStringLiteral("frmBalanceCheck"),
+         {"Command1", "frmUserValidation", [](QWidget*) {}, [](ModalAnswers&) {},
+          [](testsupport::TestDb& db, QWidget*) {
+              return std::pair{db.scalar("select count(*) from Patient_Data..tbAdmitWithBalanceLogs where HospNum = ?",
+                                         {session::state().CurrentHospNum})
+                                   .toInt(),
+                               QString()};
+          },
+          {},
+          [](ModalAnswers& a) {
+              a.click(QStringLiteral("Are you sure you want to allowed this patient to Register?"), QStringLiteral("Yes"));
+          }}},
         // A slip number some way past the unit's counter, made the next one.
         {QStringLiteral("frmChargeSlipVerification"),
          {"lblExit(1)", nullptr,
@@ -568,9 +919,19 @@ const std::map<QString, Drive>& drives() {
 // One press of the window's button, its windows answered: the access validation
 // (once typed, the save's commit is cut as `arm` says), then `then`. The texts answered.
 QStringList press(QWidget* window, const Drive& d, const std::function<void()>& arm,
-                  const std::function<void(ModalAnswers&)>& then) {
+                  const std::function<void(ModalAnswers&)>& then, QStringList* toldAfter = nullptr) {
     testsupport::RealMessageBoxes real;
     ModalAnswers answers(20000);
+    // What the window asks once the steps are answered: answered by its default key.
+    std::optional<AnswerAsANurse> rest;
+    QElapsedTimer doneSince;
+    if (toldAfter)
+        // (Once the last step's window, answered, has gone.)
+        rest.emplace(window, [&answers, &doneSince] {
+            if (!answers.done()) return false;
+            if (!doneSince.isValid()) doneSince.start();
+            return doneSince.elapsed() > 200;
+        });
     if (d.before) d.before(answers);
     if (d.validation)
         answers.drive(QLatin1String(d.validation), [arm, &d](QWidget* dialog) {
@@ -589,33 +950,87 @@ QStringList press(QWidget* window, const Drive& d, const std::function<void()>& 
     then(answers);
     QTest::mouseClick(window->findChild<QAbstractButton*>(QLatin1String(d.button)), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.done(); }, 30000)) << answers.answered().join(" | ").toStdString();
+    if (rest) {
+        QTest::qWait(300);   // (a question the window asks from its event loop)
+        EXPECT_TRUE(QTest::qWaitFor([&rest] { return !rest->busy(); }, 20000)) << "a window left open over it";
+        *toldAfter << rest->told;
+    }
     return answers.answered();
 }
 
-TEST(SaveRoadSweep, EveryWindowThatWritesStoresOnceWhenItsAnswerWasLostAndItsButtonIsPressedAgain) {
+// The road's end after a save found stored, as a nurse walks it: every question the
+// window asks answered by its default key, Save (and Print, where the window has one)
+// pressed again, its questions and access validation answered alike, and the window
+// closed as its close button closes it (a window that went on and hid itself, shown
+// and closed again, as a close the window system sends it late reaches it).
+// Kept open by its question, its Save is pressed once more and it is closed again.
+// What it said.
+QStringList walkToTheEnd(QPointer<QWidget> window, const Drive& d) {
+    testsupport::RealMessageBoxes real;
+    AnswerAsANurse answers(window);
+    const auto settled = [&answers] {
+        QTest::qWait(300);
+        EXPECT_TRUE(QTest::qWaitFor([&answers] { return !answers.busy(); }, 20000)) << "a window left open over it";
+    };
+    const auto pressAgain = [&] {
+        for (const char* button : {d.button, d.print}) {
+            if (!button || !window || !window->isVisible()) continue;
+            auto* b = window->findChild<QAbstractButton*>(QLatin1String(button));
+            if (!b || !b->isVisible() || !b->isEnabled()) continue;
+            window->activateWindow();
+            QTest::mouseClick(b, Qt::LeftButton);
+            settled();
+        }
+    };
+    pressAgain();
+    if (window) {
+        // (A window that went on and hid itself, reached once more by the window system's close.)
+        if (!window->isVisible()) window->show();
+        window->close();
+        settled();
+    }
+    if (window && window->isVisible()) {
+        answers.told << QStringLiteral("(kept open)");
+        pressAgain();
+        if (window) window->close();
+        settled();
+    }
+    if (window && window->isVisible()) {
+        // Kept open again: dropped, for the next window's sake.
+        ui::dropTypedWork(window);
+        if (auto* dialog = qobject_cast<QDialog*>(window.data())) dialog->done(QDialog::Rejected);
+        else window->close();
+        settled();
+    }
+    return answers.told;
+}
+
+TEST(SaveRoadSweep, EveryWindowThatWritesStoresOnceToTheRoadsEndOnARealDisplay) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        if (qEnvironmentVariableIsSet("HEMO_TEST_REAL_DISPLAY")) FAIL() << "no X display";
+        GTEST_SKIP() << "a real display";
+    }
     if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
     allwindows::DemoUnit unit;
     testsupport::SessionOverRelay network(unit.db());
     testsupport::Relay& relay = network.relay();
-    QStringList table, notDriven, offTheRoad;
+    QStringList table, offTheRoad;
     std::set<QString> done;
     for (const allwindows::Window& w : allwindows::windows()) {
         const QString name = QLatin1String(w.name);
         if (done.count(name)) continue;   // one pass per window
-        if (const auto it = drives().find(name); it != drives().end() && it->second.prepare) it->second.prepare(unit.db());
+        const auto it = drives().find(name);
+        if (it == drives().end()) continue;
+        if (it->second.prepare) it->second.prepare(unit.db());
         w.open(unit, [&](QWidget* window) {
-            QStringList buttons;
-            for (const QString& b : writingButtons(window))
-                if (!opens(name, b)) buttons << b;
-            if (buttons.isEmpty() || done.count(name)) return;
+            if (done.count(name)) return;
             done.insert(name);
             SCOPED_TRACE(name.toStdString());
-            const auto it = drives().find(name);
-            if (it == drives().end()) {
-                notDriven << name;
+            const Drive& d = it->second;
+            if (!onTheRoad(window)) {
+                offTheRoad << name;
                 return;
             }
-            const Drive& d = it->second;
             d.type(window);
             if (::testing::Test::HasFatalFailure()) return;
             const auto before = d.rows(unit.db(), window);
@@ -628,24 +1043,121 @@ TEST(SaveRoadSweep, EveryWindowThatWritesStoresOnceWhenItsAnswerWasLostAndItsBut
                 [](ModalAnswers& a) { a.click(db::outcomeUnknownMessage(), QStringLiteral("OK")); });
             relay.letIn();
             const auto between = d.rows(unit.db(), window);
-            const QStringList again = press(window, d, [] {}, [&d](ModalAnswers& a) {
-                a.click(db::earlierSaveStoredMessage(), QStringLiteral("OK"));
-                d.after(a);
-            });
+            QStringList told;
+            const QStringList again = press(
+                window, d, [] {},
+                [&d](ModalAnswers& a) {
+                    a.click(db::earlierSaveStoredMessage(), QStringLiteral("OK"));
+                    d.after(a);
+                },
+                &told);
             const auto after = d.rows(unit.db(), window);
-            EXPECT_EQ(between, after) << "Save again wrote nothing more";
-            EXPECT_NE(after, before) << "the lost answer's save is stored";
-            table << QStringLiteral("%1 | %2 -> %3 rows (%4 -> %5) | %6 || %7")
+            told << walkToTheEnd(window, d);
+            const auto end = d.rows(unit.db(), window);
+            EXPECT_NE(between, before) << "the lost answer's save is stored";
+            EXPECT_EQ(after, between) << "Save again wrote nothing more";
+            EXPECT_EQ(end.first, between.first + (d.savesAgain ? 1 : 0))
+                << "to the road's end nothing more stored; told: " << told.join(" | ").toStdString();
+            EXPECT_EQ(end.second, between.second) << "to the road's end nothing more stored, nothing dropped";
+            // Told that nothing more was saved, it never asks to lose a line of what it stored.
+            for (const QString& said : told)
+                EXPECT_FALSE(said.contains(QLatin1String("is not saved and will be lost"))) << said.toStdString();
+            table << QStringLiteral("%1 | %2 | %3 | %4 | %5 || %6")
                          .arg(name)
                          .arg(before.first)
                          .arg(after.first)
-                         .arg(before.second, after.second, first.join(QLatin1String(" / ")),
-                              again.join(QLatin1String(" / ")));
+                         .arg(end.first)
+                         .arg(QStringLiteral("%1 -> %2 -> %3").arg(before.second, after.second, end.second),
+                              (first + again + told).join(QLatin1String(" / ")));
         });
     }
-    std::cout << "Window | rows before -> after a lost answer and the button again (money) | words\n  "
+    std::cout << "Window | rows before | after the second press | after the road's end | money or value | words\n  "
               << table.join(QStringLiteral("\n  ")).toStdString() << std::endl;
-    EXPECT_TRUE(notDriven.isEmpty()) << "windows that write with no drive: " << notDriven.join(", ").toStdString();
+    EXPECT_TRUE(offTheRoad.isEmpty()) << "driven, not on the save road: " << offTheRoad.join(", ").toStdString();
+    EXPECT_EQ(done.size(), drives().size()) << "each driven window opened by the list";
+}
+
+// Every window that writes is found by what it writes: every write in a window's save
+// (and the window is driven through a lost answer below), every write of a step of its
+// own guarded against a second try; records (audit lines nobody waits for) the
+// connection sends again under keys of their own. Each window is swept as it opens,
+// and, where it has a drive, with its work typed as the drive types it (each action on
+// the window opened anew). Every window that takes typing has a name a question over
+// its work can name it by.
+TEST(SaveRoadSweep, EveryWindowThatWritesIsFoundByItsWritesAndTakesTheOneSaveRoad) {
+    // (The program's statements are the same on both engines, and so is where each runs.)
+    if (testsupport::TestDb::onPostgres()) GTEST_SKIP() << "swept on the embedded database";
+    allwindows::DemoUnit unit;
+    WriteLog log;
+    // Window: its saves, its guarded steps (a window on the save road listed, even with none found).
+    std::map<QString, std::pair<QStringList, QStringList>> found;
+    QStringList faults, unnamed;
+    const auto sweepAll = [&](const allwindows::Window& w, bool typed) {
+        const QString name = QLatin1String(w.name);
+        const auto drive = drives().find(name);
+        if (typed && drive == drives().end()) return;
+        SCOPED_TRACE(std::string(w.name) + (typed ? ", its work typed" : ""));
+        std::vector<std::unique_ptr<WriteSweep>> sweeps;
+        // Typed as the drive types it; false where it cannot be typed again.
+        std::function<bool(QWidget*)> type;
+        if (typed)
+            type = [&d = drive->second](QWidget* window) {
+                ::testing::TestPartResultArray failed;
+                {
+                    const ::testing::ScopedFakeTestPartResultReporter quiet(
+                        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failed);
+                    d.type(window);
+                }
+                return failed.size() == 0;
+            };
+        for (bool again = true; again;) {
+            again = false;
+            size_t shown = 0;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (typed && drive->second.prepare) drive->second.prepare(unit.db());
+            w.open(unit, [&](QWidget* window) {
+                if (!typed && shown == 0 && sweeps.empty() && ui::windowNamed(window).isEmpty() &&
+                    !testsupport::boxesTakingTyping(window).isEmpty())
+                    unnamed << name;
+                // A window that holds a save road saves typed work, whatever its open state lets the sweep press.
+                if (!typed && onTheRoad(window)) found[name];
+                if (shown == sweeps.size()) sweeps.push_back(std::make_unique<WriteSweep>(name, unit, log, type));
+                WriteSweep& sweep = *sweeps[shown++];
+                const int before = sweep.progress();
+                // (A window closed by the same action at each opening would never be done.)
+                if (!sweep.run(window) && sweep.progress() > before) again = true;
+            });
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+        for (const auto& sweep : sweeps) {
+            if (!sweep->onRoad.isEmpty()) found[name].first << sweep->onRoad;
+            if (!sweep->guarded.isEmpty()) found[name].second << sweep->guarded;
+            faults << sweep->faults;
+            if (!sweep->notTyped.isEmpty())
+                std::cout << name.toStdString() << ": its work could not be typed again for "
+                          << sweep->notTyped.join(", ").toStdString() << std::endl;
+        }
+    };
+    for (const allwindows::Window& w : allwindows::windows()) sweepAll(w, false);
+    std::set<QString> typedOnce;
+    for (const allwindows::Window& w : allwindows::windows())
+        if (typedOnce.insert(QLatin1String(w.name)).second) sweepAll(w, true);
+    QStringList table, notDriven;
+    for (auto& [name, writes] : found) {
+        auto& [saves, steps] = writes;
+        saves.removeDuplicates();
+        steps.removeDuplicates();
+        if (!drives().count(name) && (!saves.isEmpty() || steps.isEmpty())) notDriven << name;
+        if (saves.isEmpty() && steps.isEmpty()) continue;
+        QString row = name;
+        if (!saves.isEmpty()) row += QStringLiteral(" | saves: ") + saves.join(QStringLiteral(", "));
+        if (!steps.isEmpty()) row += QStringLiteral(" | guarded steps: ") + steps.join(QStringLiteral(" / "));
+        table << row;
+    }
+    std::cout << "Windows that write:\n  " << table.join(QStringLiteral("\n  ")).toStdString() << std::endl;
+    EXPECT_TRUE(unnamed.isEmpty()) << "no name for a question to name it by: " << unnamed.join(", ").toStdString();
+    EXPECT_TRUE(faults.isEmpty()) << "written in a step of its own, unguarded:\n" << faults.join('\n').toStdString();
+    EXPECT_TRUE(notDriven.isEmpty()) << "saves not driven through a lost answer: " << notDriven.join(", ").toStdString();
 }
 
 } // namespace saveroadsweep

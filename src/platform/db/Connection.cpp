@@ -6,6 +6,7 @@
 #include "PgLink.h"
 #include "ServerWait.h"
 #include "SqliteStatements.h"
+#include "WriteWatch.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
@@ -456,6 +457,12 @@ bool writesRows(const QString& sql) {
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression with(QStringLiteral("^\\s*with\\b"), QRegularExpression::CaseInsensitiveOption);
     return dml.match(sql).hasMatch() || (with.match(sql).hasMatch() && writes.match(sql).hasMatch());
+}
+
+// A write seen by the tests' watch (see WriteWatch): on a window's save road when
+// its transaction runs under the window's key.
+void watched(const KeyRoad& keys, const QString& sql, const Params& params) {
+    seeWrite(sql, params, keys.current() && !keys.stepOwnKey());
 }
 
 // A value as PostgreSQL reads it from text (after adapt()).
@@ -1186,6 +1193,7 @@ Recordset Connection::query(const QString& sql, const Params& given) {
     refuseNul(given);
     const SqlText t = sqlText(sql);   // a copy: the declared sizes' reading may add texts
     const bool read = t.reads;
+    if (!read) watched(d->keys, sql, given);
     Recordset rs = statement(read, [&] {
         const Params params = checkFits(*this, d->targets, d->declared, sql, given);
         if (d->sqlite) return d->sqlite->run(t.translated, adapted(params), sql);
@@ -1200,6 +1208,7 @@ int Connection::exec(const QString& sql, const Params& given) {
     refuseNul(given);
     const SqlText t = sqlText(sql);
     const bool read = t.reads;
+    if (!read) watched(d->keys, sql, given);
     const int affected = statement(read, [&] {
         if (changesSchema(sql)) d->declared.clear();
         const Params params = checkFits(*this, d->targets, d->declared, sql, given);
@@ -1219,6 +1228,7 @@ QVariant Connection::scalar(const QString& sql, const Params& given) {
     refuseNul(given);
     const SqlText t = sqlText(sql);
     const bool read = t.reads;
+    if (!read) watched(d->keys, sql, given);
     QVariant v = statement(read, [&] {
         const Params params = checkFits(*this, d->targets, d->declared, sql, given);
         if (d->sqlite) {
@@ -1237,6 +1247,7 @@ void Connection::send(const QString& sql, const Params& given) {
         return;
     }
     refuseNul(given);
+    watched(d->keys, sql, given);
     statement(false, [&] {
         if (changesSchema(sql)) d->declared.clear();
         const Params params = checkFits(*this, d->targets, d->declared, sql, given);
@@ -1246,6 +1257,7 @@ void Connection::send(const QString& sql, const Params& given) {
 }
 
 void Connection::defer(const QString& sql, const Params& given) {
+    const RecordWrites record;
     if (m_depth > 0) {
         send(sql, given);
         return;
@@ -1262,6 +1274,7 @@ void Connection::defer(const QString& sql, const Params& given) {
         }
         return;
     }
+    watched(d->keys, sql, given);
     statement(false, [&] {
         const Params params = checkFits(*this, d->targets, d->declared, sql, given);
         Impl::Record r{pgStatement(sql, params), d->keys.keepRecord()};
@@ -1416,6 +1429,7 @@ QList<Recordset> Connection::queryAll(const QList<Statement>& statements) {
     for (const Statement& s : statements) {
         refuseNul(s.params);
         read = read && sqlText(s.sql).reads;
+        if (!sqlText(s.sql).reads) watched(d->keys, s.sql, s.params);
     }
     const std::vector<PgAnswer> answers = statement(read, [&] {
         std::vector<PgStatement> waiting;

@@ -2,6 +2,7 @@
 #include "platform/db/DeclaredLengths.h"
 #include "platform/db/NameSearch.h"
 #include "platform/db/ProgramDatabase.h"
+#include "platform/db/WriteWatch.h"
 
 #include "support/DatabaseLog.h"
 #include "support/TestDb.h"
@@ -24,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -902,6 +904,47 @@ TEST(ConnectionOpen, ReportsAnUnreachableServer) {
     } catch (const db::Error& e) {
         EXPECT_TRUE(inWordsOnly(e.message()));
     }
+}
+
+// The statement layer hands every write to the suite's watch, with where it ran: in a
+// window's save (under its key), as a record nobody waits for, or as a step of its
+// own; reads are not writes. On either engine.
+TEST_F(ConnectionTest, EveryWriteIsHandedToTheWatchWithItsRoad) {
+    db.exec("create table Hemodialysis..tbSaveReceipt (SaveKey char(32) primary key, WindowName varchar(60) not null, "
+            "EmployeeCode varchar(20), SavedAt timestamp not null, Reference varchar(60))");
+    QList<db::WriteSeen> seen;
+    const db::WriteWatch before = db::watchWrites([&seen](const db::WriteSeen& w) { seen << w; });
+    const auto restore = qScopeGuard([&before] { db::watchWrites(before); });
+    db::Connection& c = db.conn();
+    const QString insert = QStringLiteral("insert into Hemodialysis..tbNames (Code, Name) values (?, ?)");
+    const auto roads = [&seen, &insert] {
+        QList<db::WriteRoad> out;
+        for (const db::WriteSeen& w : std::exchange(seen, {}))
+            if (w.sql == insert) out << w.road;
+        return out;
+    };
+    {
+        db::SaveKey key;
+        key.window = QStringLiteral("Names");
+        const db::SavingUnder under(c, key);
+        db::Transaction tx(c);
+        c.exec(insert, {"A", "SAVED"});
+        c.send(insert, {"B", "SENT"});
+        tx.commit();
+    }
+    EXPECT_EQ(roads(), (QList<db::WriteRoad>{db::WriteRoad::Save, db::WriteRoad::Save})) << "a window's save";
+    c.exec(insert, {"C", "ALONE"});
+    {
+        db::Transaction tx(c);
+        c.exec(insert, {"D", "A STEP"});
+        tx.commit();
+    }
+    EXPECT_EQ(roads(), (QList<db::WriteRoad>{db::WriteRoad::Step, db::WriteRoad::Step})) << "steps of their own";
+    c.defer(insert, {"E", "RECORDED"});
+    c.query("select count(*) from Hemodialysis..tbNames");
+    EXPECT_EQ(roads(), QList<db::WriteRoad>{db::WriteRoad::Record}) << "a record";
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbNames").toInt(), 5);
+    EXPECT_TRUE(seen.isEmpty()) << "a read is no write";
 }
 
 } // namespace
