@@ -74,9 +74,14 @@ bool clickAtTheDisplay(const QWidget* widget) {
                     QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
-// `window`, just shown, has the display's keyboard (the window manager gives it).
+// `window` has the display's keyboard (the window manager gives it). (The widgets' own
+// active window may lag behind: a window that a test made active by hand, with the
+// keyboard elsewhere, takes it along when it closes.)
 bool hasTheKeyboard(QWidget* window) {
-    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 5000);
+    if (!QTest::qWaitFor([window] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 5000))
+        return false;
+    if (QApplication::activeWindow() != window) QApplication::setActiveWindow(window);
+    return QApplication::activeWindow() == window;
 }
 
 // The demo unit with the head nurse signed in, her session's connection through the
@@ -129,10 +134,19 @@ struct LockOnARealDisplay : saveroads::SavesOverTheNetwork {
     bool mainWindowTakesAKey() {
         QLineEdit* box = w->patientList()->txtSearch[0];
         box->clear();
-        if (!clickAtTheDisplay(box) || !hasTheKeyboard(w.get()) || !xdotool({QStringLiteral("type"), QStringLiteral("Q")}))
+        // (A window just closed may leave the window manager's focus astray a moment: a
+        // second click then, after the window brought forward by the manager.)
+        bool forward = clickAtTheDisplay(box) && hasTheKeyboard(w.get());
+        if (!forward && !QApplication::activeModalWidget()) {
+            xdotool({QStringLiteral("windowactivate"), QString::number(w->winId())});
+            forward = clickAtTheDisplay(box) && hasTheKeyboard(w.get());
+        }
+        if (!forward || !xdotool({QStringLiteral("type"), QStringLiteral("Q")}))
             ADD_FAILURE() << "the main window did not get the keyboard; active: "
                           << (QApplication::activeWindow() ? testsupport::describeWindow(QApplication::activeWindow()).toStdString()
-                                                           : std::string("none"));
+                                                           : std::string("none"))
+                          << "; the keyboard at "
+                          << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName().toStdString() : "none");
         const bool took = QTest::qWaitFor([box] { return box->text() == QLatin1String("Q"); }, 5000);
         if (!took)
             ADD_FAILURE() << "the box shows \"" << box->text().toStdString() << "\"; keys held for after a wait: "
