@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <atomic>
 #include <thread>
 
 #include "MainWindowFixture.h"
@@ -2335,7 +2336,8 @@ TEST_F(PostChargeOverTheNetwork, KeysTypedOnARealDisplayDuringASavesWaitLeaveThe
         GTEST_SKIP() << "a real display and xdotool";
     }
     // The lock let go before the wait window shows (the keys typed meanwhile, unread by
-    // the program until the save's end), and after it showed.
+    // the program until the save's end), and after it showed; never before the last key
+    // is typed.
     for (const int releaseMs : {300, 1500, 2500}) {
         SCOPED_TRACE(QStringLiteral("the lock let go %1 ms into the wait").arg(releaseMs).toStdString());
         road.open();
@@ -2345,6 +2347,7 @@ TEST_F(PostChargeOverTheNetwork, KeysTypedOnARealDisplayDuringASavesWaitLeaveThe
         std::unique_ptr<db::Connection> other = db::Connection::open(db.settings());
         const int before = road.rows();
         std::thread typist, releaser;
+        std::atomic<bool> typed = false;
         // Print/Save by its key, the caret in the entry row; once the access validation is
         // typed, the keys come from the X server while the save waits.
         SaveRoad byKeys = road;
@@ -2352,15 +2355,20 @@ TEST_F(PostChargeOverTheNetwork, KeysTypedOnARealDisplayDuringASavesWaitLeaveThe
         const auto arm = [&] {
             other->begin();
             other->exec("lock table Hemodialysis..tbKidneyChargeSlipNumber in exclusive mode");
-            typist = std::thread([] {
+            typist = std::thread([&typed] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(150));
-                // (Fixed words, nothing of the test's input.)
+                // (Fixed words, nothing of the test's input; one start of the tool, and its
+                // keys all at the display once it has ended.)
                 [[maybe_unused]] const int rc =
-                    std::system("xdotool type --delay 40 CS && xdotool key Return && xdotool type --delay 40 21004 && "
-                                "xdotool key Return Escape");
+                    std::system("xdotool key --delay 40 shift+c shift+s Return 2 1 0 0 4 Return Escape");
+                typed = true;
             });
-            releaser = std::thread([&other, releaseMs] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(150 + releaseMs));
+            // Let go once every key is typed: on a loaded machine the typing may outlast the
+            // time given, and a key typed after the save's end belongs to the slip's viewer.
+            releaser = std::thread([&other, &typed, releaseMs] {
+                const auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(150 + releaseMs);
+                for (int i = 0; i < 2000 && !typed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                std::this_thread::sleep_until(at);
                 other->rollback();
             });
         };

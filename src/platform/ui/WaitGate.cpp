@@ -77,8 +77,15 @@ Gate& gate() {
     return g;
 }
 
-bool isInput(QEvent::Type t) {
-    switch (t) {
+// What a person makes in a window: a key, a click, a wheel turned, and a close that the
+// window system asks for (its close box, Alt+F4 to the window manager), which reaches the
+// widget as a spontaneous close. A window's own close (its accept, its close()) is the
+// program's, never held: held behind a key still held for the window, a dialog accepted
+// after a wait would not hide, and the loop of its exec() would run on under it. (At the
+// window's QWindow both come as the window system's; only at the widget do they differ.)
+bool isInput(const QObject* receiver, const QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Close: return event->spontaneous() && receiver->isWidgetType();
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::Shortcut:
@@ -90,8 +97,7 @@ bool isInput(QEvent::Type t) {
     case QEvent::InputMethod:
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::Close: return true;
+    case QEvent::TouchEnd: return true;
     default: return false;
     }
 }
@@ -146,6 +152,8 @@ bool blocked(const QObject* window) {
 
 void hold(QObject* receiver, QEvent* event) {
     gate().input.push_back({receiver, windowOf(receiver), std::unique_ptr<QEvent>(event->clone())});
+    // A close the window system asked for, not taken yet: the window stays until its turn.
+    if (event->type() == QEvent::Close) event->ignore();
 }
 
 void holdTimer(QObject* receiver, const QTimerEvent* tick) {
@@ -180,7 +188,13 @@ void deliver(HeldInput& h) {
                                          key->isAutoRepeat(), ushort(key->count())))
             return;
     }
-    if (h.receiver) QCoreApplication::sendEvent(h.receiver, h.event.get());
+    if (!h.receiver) return;
+    // The close asked for, made now: the window's own close handler decides, as it would have then.
+    if (h.event->type() == QEvent::Close) {
+        static_cast<QWidget*>(h.receiver.data())->close();
+        return;
+    }
+    QCoreApplication::sendEvent(h.receiver, h.event.get());
 }
 
 void queueReplay();
@@ -193,7 +207,10 @@ void replay() {
     if (db::WaitWindow::inSight()) return;   // told again at that wait's end
     std::vector<const QObject*> waiting;
     for (auto it = g.input.begin(); it != g.input.end();) {
-        if (!it->receiver || !it->window) {
+        // A window gone, or closed since (a dialog accepted after its wait), takes nothing
+        // more: a key left over would press a button of a window no longer shown.
+        if (!it->receiver || !it->window ||
+            (it->window->isWidgetType() && static_cast<const QWidget*>(it->window.data())->isHidden())) {
             it = g.input.erase(it);
             continue;
         }
@@ -252,7 +269,7 @@ bool heldByWait(QObject* receiver, QEvent* event) {
         // After a wait, a window's new input comes behind what it still has held;
         // what was typed ahead is kept for the window it was typed in.
         if ((g.input.empty() && !g.readingAhead) || g.delivering > 0 ||
-            (!isInput(type) && type != QEvent::ShortcutOverride))
+            (!isInput(receiver, event) && type != QEvent::ShortcutOverride))
             return false;
         const QObject* window = windowOf(receiver);
         if (!window || (!g.readingAhead && !heldFor(window)) || exempt(receiver)) return false;
@@ -284,7 +301,7 @@ bool heldByWait(QObject* receiver, QEvent* event) {
     default:
         break;
     }
-    if (!isInput(type) || !windowOf(receiver)) return false;
+    if (!isInput(receiver, event) || !windowOf(receiver)) return false;
     hold(receiver, event);
     return true;
 }

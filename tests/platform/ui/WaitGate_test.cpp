@@ -3,13 +3,20 @@
 #include "platform/db/ServerWait.h"
 
 #include <QBasicTimer>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QStringListModel>
 #include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/resource.h>
 
@@ -122,6 +129,72 @@ TEST(WaitGate, AWaitHoldsEveryKindOfTimerWithoutSpinningAndTheyTickAfterIt) {
     }, 2000)) << "own " << timers.ownTicks << ", basic " << timers.basicTicks << ", QTimer " << timers.timerTicks
               << ", 50 ms QTimer " << timers.coarseTicks << ", view " << viewTicks.ticks;
     EXPECT_EQ(timers.stoppedTicks, 0);
+}
+
+// A wait in sight with no window, whose timer of its own does `midway` (what a person
+// does at the display meanwhile) 50 ms in.
+class WaitWhile : public db::WaitWindow {
+public:
+    explicit WaitWhile(std::function<void()> midway) {
+        own(&m_midway);
+        m_midway.setSingleShot(true);
+        QObject::connect(&m_midway, &QTimer::timeout, &m_midway, std::move(midway));
+        m_midway.start(50);
+    }
+
+private:
+    QTimer m_midway;
+};
+
+// A key typed into `window`, as the window system hands it over.
+void typeInto(QWidget* window, Qt::Key key, const QString& text) {
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        QCoreApplication::postEvent(window->windowHandle(), new QKeyEvent(type, key, Qt::NoModifier, text));
+}
+
+// What the gate holds for a window is what was typed or clicked into it, never the
+// window's own close. A dialog accepted after a wait (a sign-in accepted after its
+// connection's wait) with a key typed into it meanwhile still held: it hides at its
+// accept, so that its exec() returns, and the key held for it reaches nothing once it
+// is closed. A close the window system asks for during a wait (its close box) is the
+// person's: it comes after the wait, and the window's close handler decides.
+TEST(WaitGate, AWindowsOwnCloseGoesAtOnceAndACloseAskedForInAWaitComesAfterIt) {
+    {
+        SCOPED_TRACE("the dialog accepted after the wait, a key held for it");
+        QDialog dialog;
+        auto* box = new QLineEdit(&dialog);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        box->setFocus();
+        {
+            WaitWhile wait([&dialog] { typeInto(&dialog, Qt::Key_X, QStringLiteral("x")); });
+            wait.runEvents(-1, false, 300);
+            EXPECT_EQ(ui::heldInput(), 2) << "the key typed in the wait is held";
+        }
+        dialog.accept();   // before the event loop runs again, as after a sign-in's wait
+        EXPECT_FALSE(dialog.isVisible()) << "the dialog's own close was held behind the key";
+        EXPECT_TRUE(QTest::qWaitFor([] { return ui::heldInput() == 0; }, 2000));
+        QTest::qWait(100);
+        EXPECT_EQ(box->text(), QString()) << "the key held for the dialog reached it once closed";
+    }
+    {
+        SCOPED_TRACE("a close asked for during the wait");
+        QDialog dialog;
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        {
+            // (As the window manager's close reaches the window.)
+            WaitWhile wait([&dialog] {
+                QCloseEvent close;
+                QCoreApplication::sendEvent(dialog.windowHandle(), &close);
+            });
+            wait.runEvents(-1, false, 300);
+            EXPECT_TRUE(dialog.isVisible()) << "closed inside the wait";
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.isVisible(); }, 2000))
+            << "the close asked for in the wait never came";
+        EXPECT_EQ(ui::heldInput(), 0);
+    }
 }
 
 } // namespace waitgate
