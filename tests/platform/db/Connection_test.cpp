@@ -799,6 +799,14 @@ TEST(OneDatabase, AnotherDatabaseIsRefusedAtASignInAndWhenTheConnectionIsOpenedA
     QTemporaryDir dir;
     const QString name = QStringLiteral("hemo_onedb_%1").arg(QCoreApplication::applicationPid());
     std::unique_ptr<db::Connection> admin;
+    // Dropped with the test's own sessions in it ended first: a plain drop then waits for
+    // an autovacuum worker that has just begun on the new database, where a forced drop is
+    // refused, since this role may not end the server's own processes.
+    const auto drop = [&](const QString& d) {
+        admin->exec("select pg_terminate_backend(pid, 5000) from pg_stat_activity "
+                    "where datname = ? and usename = current_user and pid <> pg_backend_pid()", {d});
+        admin->exec(QStringLiteral("drop database if exists ") + d);
+    };
     const auto settingsOf = [&](const QString& file) {
         if (pg) return testsupport::postgresSettings(file.isEmpty() ? name : file);
         db::Settings s;
@@ -813,13 +821,11 @@ TEST(OneDatabase, AnotherDatabaseIsRefusedAtASignInAndWhenTheConnectionIsOpenedA
     };
     if (pg) {
         admin = db::Connection::open(testsupport::postgresSettings(QStringLiteral("postgres")));
-        for (const QString& d : {name, name + QStringLiteral("_other")})
-            admin->exec(QStringLiteral("drop database if exists ") + d + QStringLiteral(" with (force)"));
+        for (const QString& d : {name, name + QStringLiteral("_other")}) drop(d);
     }
     const auto dropped = qScopeGuard([&] {
         if (admin)
-            for (const QString& d : {name, name + QStringLiteral("_other")})
-                admin->exec(QStringLiteral("drop database if exists ") + d + QStringLiteral(" with (force)"));
+            for (const QString& d : {name, name + QStringLiteral("_other")}) drop(d);
     });
     const QString otherFile = pg ? name + QStringLiteral("_other") : QStringLiteral("other.db");
     make({}, 1);
@@ -843,7 +849,7 @@ TEST(OneDatabase, AnotherDatabaseIsRefusedAtASignInAndWhenTheConnectionIsOpenedA
 
     // Another database where the program's was, while its connection is away.
     if (pg) {
-        admin->exec(QStringLiteral("drop database ") + name + QStringLiteral(" with (force)"));
+        drop(name);
         make({}, 3);
     } else {
         ASSERT_EQ(::rename(QFile::encodeName(dir.filePath("hemo.db")).constData(),
