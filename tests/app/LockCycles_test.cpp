@@ -100,18 +100,7 @@ struct LockOnARealDisplay : saveroads::SavesOverTheNetwork {
         }
         SavesOverTheNetwork::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        session::State& s = session::state();
-        s.CurrentHospNum = QStringLiteral("00012346");
-        s.CurrentIdNum = QStringLiteral("240102B");
-        s.CurrentPatientType = QStringLiteral("O");
-        vitalSigns.open = [this] { typeVitalSigns(ws); };
-        vitalSigns.press = [this] { QTest::mouseClick(ws->cmdSaveVitalSign, Qt::LeftButton); };
-        vitalSigns.ask = [](ModalAnswers&, const std::function<void()>& arm) { arm(); };
-        vitalSigns.tellSaved = [](ModalAnswers&) {};
-        vitalSigns.rows = [this] {
-            return db.scalar("select count(*) from Station..tbNurseVitalSigns where IdNum = '240102B' and "
-                             "BloodPressure = '130/080' and Temperature = '37.10' and UserID = '1001'").toInt();
-        };
+        vitalSignsOnTheVisit(vitalSigns, ws);
         vitalSigns.expectTyped = [this] { EXPECT_EQ(ws->mskBloodP->displayText(), "130/080"); };
     }
     void TearDown() override {

@@ -209,6 +209,22 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
         QApplication::setActiveWindow(window);
         return QApplication::activeWindow() == window;
     }
+    // The road of the vital signs typed and saved in the nurse's workspace, on the demo
+    // visit 240102B made the current patient (rows: that set, by the head nurse).
+    void vitalSignsOnTheVisit(SaveRoad& road, QPointer<frmFinal>& ws) {
+        session::State& s = session::state();
+        s.CurrentHospNum = QStringLiteral("00012346");
+        s.CurrentIdNum = QStringLiteral("240102B");
+        s.CurrentPatientType = QStringLiteral("O");
+        road.open = [&ws] { typeVitalSigns(ws); };
+        road.press = [&ws] { QTest::mouseClick(ws->cmdSaveVitalSign, Qt::LeftButton); };
+        road.ask = [](ModalAnswers&, const std::function<void()>& arm) { arm(); };
+        road.tellSaved = [](ModalAnswers&) {};
+        road.rows = [this] {
+            return db.scalar("select count(*) from Station..tbNurseVitalSigns where IdNum = '240102B' and "
+                             "BloodPressure = '130/080' and Temperature = '37.10' and UserID = '1001'").toInt();
+        };
+    }
     // The vital signs 130/080 and 37.10 typed for the current patient in the nurse's
     // workspace, opened (or brought forward) first.
     static void typeVitalSigns(QPointer<frmFinal>& ws) {

@@ -82,19 +82,8 @@ struct VitalSignsOverTheNetwork : SavesOverTheNetwork {
     void SetUp() override {
         SavesOverTheNetwork::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        session::State& s = session::state();
-        s.CurrentHospNum = QStringLiteral("00012346");
-        s.CurrentIdNum = QStringLiteral("240102B");
-        s.CurrentPatientType = QStringLiteral("O");
+        vitalSignsOnTheVisit(road, ws);
         road.entry = QStringLiteral("the vital signs");
-        road.open = [this] { typeVitalSigns(ws); };
-        road.press = [this] { QTest::mouseClick(ws->cmdSaveVitalSign, Qt::LeftButton); };
-        road.ask = [](ModalAnswers&, const std::function<void()>& arm) { arm(); };
-        road.tellSaved = [](ModalAnswers&) {};
-        road.rows = [this] {
-            return db.scalar("select count(*) from Station..tbNurseVitalSigns where IdNum = '240102B' and "
-                             "BloodPressure = '130/080' and Temperature = '37.10' and UserID = '1001'").toInt();
-        };
         road.expectTyped = [this] {
             EXPECT_EQ(ws->mskBloodP->displayText(), "130/080");
             EXPECT_EQ(ws->mskTemp->displayText(), "37.10");
