@@ -247,9 +247,7 @@ TEST_F(OneJournal, AStoredSaveInDoubtIsToldOnceHoweverManySignInsComeAtTheLock) 
             lock = standBy;
             const auto signIn = [standBy](ModalAnswers& a, const char* employee, const char* code) {
                 a.drive(QStringLiteral("Sign In"), [employee, code](QWidget* dialog) {
-                    testsupport::typeText(find<QLineEdit>(dialog, "txtEmployeeCode"), QLatin1String(employee));
-                    testsupport::typeText(find<QLineEdit>(dialog, "txtAccessCode"), QLatin1String(code));
-                    testsupport::click(find<QPushButton>(dialog, "cmdOK"));
+                    testsupport::typeSignIn(dialog, QLatin1String(employee), QLatin1String(code));
                 });
             };
             for (int n = 0; n < 3; ++n) {
@@ -331,9 +329,7 @@ TEST_F(OneJournal, TheSettingsChangedToAnotherDatabaseOverASaveInDoubtAreRefused
             signInOverTheNetwork.emplace(relay().settings(db), &app::prepareDatabase);
             ModalAnswers herself;
             herself.drive(QStringLiteral("Sign In"), [](QWidget* dialog) {
-                testsupport::typeText(find<QLineEdit>(dialog, "txtEmployeeCode"), QStringLiteral("1001"));
-                testsupport::typeText(find<QLineEdit>(dialog, "txtAccessCode"), QStringLiteral("nurse1"));
-                testsupport::click(find<QPushButton>(dialog, "cmdOK"));
+                testsupport::typeSignIn(dialog, QStringLiteral("1001"), QStringLiteral("nurse1"));
             });
             testsupport::click(find<QPushButton>(standBy, "vkCmdOK"));
             EXPECT_TRUE(herself.done()) << herself.answered().join(" | ").toStdString();
@@ -409,9 +405,7 @@ TEST_F(ProgramsOwnStart, TheProgramsStartMakesTheOneJournalThatAnUnlockShares) {
             lock = standBy;
             ModalAnswers signIn;
             signIn.drive(QStringLiteral("Sign In"), [](QWidget* dialog) {
-                testsupport::typeText(find<QLineEdit>(dialog, "txtEmployeeCode"), QStringLiteral("1001"));
-                testsupport::typeText(find<QLineEdit>(dialog, "txtAccessCode"), QStringLiteral("nurse1"));
-                testsupport::click(find<QPushButton>(dialog, "cmdOK"));
+                testsupport::typeSignIn(dialog, QStringLiteral("1001"), QStringLiteral("nurse1"));
             });
             testsupport::click(find<QPushButton>(standBy, "vkCmdOK"));
             EXPECT_TRUE(signIn.done()) << signIn.answered().join(" | ").toStdString();

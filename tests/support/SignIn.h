@@ -67,6 +67,13 @@ private:
     QByteArray m_oldConfig;
 };
 
+/// Types the codes into a sign-in dialog shown now, as a user does, and presses OK.
+inline void typeSignIn(QWidget* dialog, const QString& employee, const QString& accessCode) {
+    testsupport::typeText(testsupport::find<QLineEdit>(dialog, "txtEmployeeCode"), employee);
+    testsupport::typeText(testsupport::find<QLineEdit>(dialog, "txtAccessCode"), accessCode);
+    testsupport::click(testsupport::find<QPushButton>(dialog, "cmdOK"));
+}
+
 /// Answers the next sign-in dialog with the codes; an empty employee code cancels it.
 inline void whenSignIn(const QString& employee, const QString& accessCode) {
     testsupport::whenModal([employee, accessCode](QWidget* dialog) {
