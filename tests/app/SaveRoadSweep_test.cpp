@@ -916,11 +916,36 @@ const std::map<QString, Drive>& drives() {
     return kDrives;
 }
 
+// The relay takes new connections again the moment the window tells the lost answer,
+// before that box's loop runs any event; until then they are held off, so the save's
+// own question after its cut commit goes unanswered. On a real display the window
+// system's activation of the window after the access validation may come that late,
+// and a window reads on its activation (the registration its user's rights): held
+// off, that read would tell "the list could not be read" over the lost answer's words.
+class ServerBackWhenTold {
+public:
+    explicit ServerBackWhenTold(testsupport::Relay& relay)
+        : m_previous(ui::setMsgBoxPresenter([this, &relay](const QString& prompt, int buttons, const QString& title) {
+              if (prompt.contains(db::outcomeUnknownMessage())) relay.letIn();
+              return m_previous ? m_previous(prompt, buttons, title) : ui::showMessageBox(prompt, buttons, title);
+          })) {}
+    ~ServerBackWhenTold() { ui::setMsgBoxPresenter(m_previous); }
+    ServerBackWhenTold(const ServerBackWhenTold&) = delete;
+    ServerBackWhenTold& operator=(const ServerBackWhenTold&) = delete;
+
+private:
+    ui::MsgBoxPresenter m_previous;
+};
+
 // One press of the window's button, its windows answered: the access validation
 // (once typed, the save's commit is cut as `arm` says), then `then`. The texts answered.
+// With `heldOff`, that relay takes new connections again once the lost answer is told.
 QStringList press(QWidget* window, const Drive& d, const std::function<void()>& arm,
-                  const std::function<void(ModalAnswers&)>& then, QStringList* toldAfter = nullptr) {
+                  const std::function<void(ModalAnswers&)>& then, QStringList* toldAfter = nullptr,
+                  testsupport::Relay* heldOff = nullptr) {
     testsupport::RealMessageBoxes real;
+    std::optional<ServerBackWhenTold> back;
+    if (heldOff) back.emplace(*heldOff);
     ModalAnswers answers(20000);
     // What the window asks once the steps are answered: answered by its default key.
     std::optional<AnswerAsANurse> rest;
@@ -1040,8 +1065,9 @@ TEST(SaveRoadSweep, EveryWindowThatWritesStoresOnceToTheRoadsEndOnARealDisplay) 
                     relay.cutAtNextCommit(testsupport::Relay::Cut::AfterCommit);
                     relay.holdOff();
                 },
-                [](ModalAnswers& a) { a.click(db::outcomeUnknownMessage(), QStringLiteral("OK")); });
-            relay.letIn();
+                [](ModalAnswers& a) { a.click(db::outcomeUnknownMessage(), QStringLiteral("OK")); }, nullptr,
+                &relay);
+            relay.letIn();   // (told otherwise than by a message box)
             const auto between = d.rows(unit.db(), window);
             QStringList told;
             const QStringList again = press(
