@@ -112,6 +112,8 @@ protected:
     /// The engine in another mode: its grid layout and price rule. The load
     /// step does not run; the mode's constructor runs it when its own controls exist.
     frmCharge(const charging::ChargeLayout& layout, charging::PriceRule rule, QWidget* parent);
+    /// The road of the slip's saves (see charging::SlipSave).
+    session::WindowSave& saveRoad() const { return *m_save; }
 
     // What a mode decides.
     /// The load step's patient part: the patient handed over, then what the
