@@ -453,4 +453,37 @@ TEST_F(ReceivableOverTheNetwork, AnotherStayChosenEndsTheRoadAndItsLostAnswerNam
     road.drop();
 }
 
+// Another stay chosen after a save cut before its commit reached the server: told
+// at the choice that it is not stored, the lines stay, and Save posts them once, to
+// the stay chosen; nothing on the first.
+TEST_F(ReceivableOverTheNetwork, AnotherStayChosenOverASaveNotStoredKeepsTheLinesForIt) {
+    saveInDoubt(road, Relay::Cut::BeforeCommit);
+    if (HasFatalFailure()) return;
+    saveroads::StaySlips otherStay{db, QStringLiteral("246006B"), {}};
+    otherStay.mark();
+    {
+        testsupport::RealMessageBoxes real;
+        ModalAnswers chosen;
+        chosen.drive(QStringLiteral("frmARPatients"),
+                     [](QWidget* picker) { testsupport::click(testsupport::find<QPushButton>(picker, "cmdSelect")); });
+        chosen.click(QStringLiteral("The charge slip, whose save's answer was lost, did not reach the database: it is not "
+                                    "stored. What is on screen is not saved yet."),
+                     QStringLiteral("OK"));
+        w->txtPxName->setText(QStringLiteral("246006B"));
+        testsupport::pressKey(w->txtPxName, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&chosen] { return chosen.done(); }, 20000)) << chosen.answered().join(" | ").toStdString();
+    }
+    ASSERT_EQ(w->txtIDnum->text(), "246006B");
+    EXPECT_EQ(saveroads::onScreen(*w), (QStringList{"HD001 x 1 = 3500", "XR001 x 1 = 0"}));
+    save(road, [](ModalAnswers& answers) {
+        answers.click(QStringLiteral("These incomplete lines were not saved: XR XR001."), QStringLiteral("OK"));
+        answers.drive(QStringLiteral("Print ChargeSlip"), [](QWidget* viewer) { viewer->close(); });
+    });
+    EXPECT_TRUE(slips.since().isEmpty()) << "nothing on the first stay";
+    const QStringList posted = otherStay.since();
+    ASSERT_EQ(posted.size(), 1) << posted.join(" | ").toStdString();
+    EXPECT_EQ(otherStay.lines(posted.front()), QStringList{"HD001 x 1 = 3500.00"});
+    road.drop();
+}
+
 } // namespace chargingovernetwork
