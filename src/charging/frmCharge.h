@@ -207,6 +207,15 @@ private:
     QString m_packageListed;   ///< the package whose lines the package list shows
     QStringList m_stayListed;  ///< the stay (hospital and admission numbers) whose charges the lists show
     bool m_unloaded = false;
+    /// The stay the window was opened for, as the session handed it over then, and
+    /// the mode and price class it was opened in: every load of the window shows
+    /// that stay and posts to it, whatever patient the session charges since.
+    struct OpenedFor {
+        QString idNum, hospNum, priceClass;
+        bool receivableMode = false;
+    };
+    static OpenedFor handedOver();
+    const OpenedFor m_openedFor = handedOver();
     QPointer<QLineEdit> m_caret;   ///< the box the nurse typed in last
     QMetaObject::Connection m_caretWatch;
 };
