@@ -132,6 +132,10 @@ void ChargeEntryGrid::setUp() {
     for (const auto& [col, width] : m_layout.widths) m_grid->setColWidth(col, width);
 }
 
+QString ChargeEntryGrid::priceClass() const {
+    return m_patient.priceClass ? m_patient.priceClass() : session::state().CurrentRoomClass;
+}
+
 QString ChargeEntryGrid::text(int col) const { return col < 0 ? QString() : m_grid->TextMatrix(m_grid->Row(), col); }
 void ChargeEntryGrid::set(int col, const QString& value) {
     if (col >= 0) m_grid->setTextMatrix(m_grid->Row(), col, value);
@@ -525,7 +529,7 @@ bool ChargeEntryGrid::stockItemStep() {
         return false;
     }
     PatientFacts facts =
-        loadPatientFacts(m_patient.idNum(), m_patient.inpatient(), session::state().CurrentRoomClass, m_patient.rule);
+        loadPatientFacts(m_patient.idNum(), m_patient.inpatient(), priceClass(), m_patient.rule);
     facts.senior = m_patient.senior && m_patient.senior();
     set(m_col.item, drug.DrugCode);
     set(m_col.description, drug.DrugName);
@@ -597,7 +601,7 @@ bool ChargeEntryGrid::serviceItemStep() {
     session::LoadHemoSettings();
     const session::State& s = session::state();
     const PricingSettings settings{s.allowhmosocializedpricing, s.IsAllowHmoPriceToAllpatients, s.IsAllowERRate};
-    const PatientFacts facts = loadPatientFacts(m_patient.idNum(), m_patient.inpatient(), s.CurrentRoomClass, m_patient.rule);
+    const PatientFacts facts = loadPatientFacts(m_patient.idNum(), m_patient.inpatient(), priceClass(), m_patient.rule);
     if (const auto price = servicePrice(facts, settings, loadServiceRates(section, service.ResultCode()), m_patient.rule))
         set(m_col.unitPrice, price->text());
     markZeroPrice();

@@ -84,6 +84,7 @@ public:
         std::function<bool()> inpatient;         ///< the patient is priced as an inpatient
         PriceRule rule = PriceRule::Charge;       ///< which price rule prices a service
         std::function<bool()> senior{};          ///< the patient is a senior citizen (the class-rate rule)
+        std::function<QString()> priceClass{};   ///< the class the patient is priced by; without it, the session's
     };
 
     ChargeEntryGrid(ui::FlexGrid* grid, QLabel* prompt, QLineEdit* total, Patient patient,
@@ -142,6 +143,7 @@ private:
     /// once a line, forgotten when the next line opens.
     QHash<QString, db::Recordset> m_locationsThisLine;
     QString text(int col) const;   // current row
+    QString priceClass() const;    // the class the patient is priced by
     void set(int col, const QString& value);
     void lock(int col, bool locked);
     void nextLine();

@@ -192,6 +192,7 @@ void frmCharge::build(const charging::ChargeLayout& layout, charging::PriceRule 
 
     charging::ChargeEntryGrid::Patient patient{[this] { return txtIDnum->text(); }, [this] { return formularyIdNum(); },
                                                [this] { return pricedAsInpatient(); }, rule};
+    patient.priceClass = [this] { return m_openedFor.priceClass; };
     m_entry = std::make_unique<charging::ChargeEntryGrid>(mshflexEntry, lblMessage, txtTotal, patient, layout);
     txtEntry = m_entry->editor();
     m_slipSave = std::make_unique<charging::SlipSave>(
@@ -305,17 +306,20 @@ void frmCharge::Form_Load() {
     session::SharedUserLogs().Update_LogFile(s.SignedInEmployeeCode, QStringLiteral("Open Charge Entry; "));
 }
 
-void frmCharge::loadPatient() {
+frmCharge::OpenedFor frmCharge::handedOver() {
     const session::State& s = session::state();
-    if (s.ReceivableEntryMode) setWindowTitle(QStringLiteral("Receivable Entry"));
-    txtIDnum->setText(s.ChargeIdNum);
-    txtHospNum->setText(s.ChargeHospNum);
+    return {s.ChargeIdNum, s.ChargeHospNum, s.CurrentRoomClass, s.ReceivableEntryMode};
+}
+
+void frmCharge::loadPatient() {
+    if (m_openedFor.receivableMode) setWindowTitle(QStringLiteral("Receivable Entry"));
+    txtIDnum->setText(m_openedFor.idNum);
+    txtHospNum->setText(m_openedFor.hospNum);
 }
 
 QList<hospitaldb::Read> frmCharge::patientReads() const {
-    const session::State& s = session::state();
-    return {hospitaldb::Read::query(charging::seniorCitizenQuery(s.ChargeHospNum)),
-            hospitaldb::Read::call(kGetDoctor, {s.ChargeIdNum})};
+    return {hospitaldb::Read::query(charging::seniorCitizenQuery(m_openedFor.hospNum)),
+            hospitaldb::Read::call(kGetDoctor, {m_openedFor.idNum})};
 }
 
 void frmCharge::showPatient(const QList<db::Recordset>& read) {
@@ -333,7 +337,7 @@ bool frmCharge::pricedAsInpatient() const { return MainPatInOut == QLatin1String
 QString frmCharge::formularyIdNum() const { return MainIdNum; }
 
 charging::PickerCaller frmCharge::pickerCaller() const {
-    return session::state().ReceivableEntryMode ? charging::PickerCaller::Receivable : charging::PickerCaller::Charge;
+    return m_openedFor.receivableMode ? charging::PickerCaller::Receivable : charging::PickerCaller::Charge;
 }
 
 void frmCharge::LoadDefaultDoctor(const db::Recordset& rs) {

@@ -112,6 +112,8 @@ protected:
     /// The engine in another mode: its grid layout and price rule. The load
     /// step does not run; the mode's constructor runs it when its own controls exist.
     frmCharge(const charging::ChargeLayout& layout, charging::PriceRule rule, QWidget* parent);
+    /// The road of the slip's saves (see charging::SlipSave).
+    session::WindowSave& saveRoad() const { return *m_save; }
 
     // What a mode decides.
     /// The load step's patient part: the patient handed over, then what the
@@ -205,6 +207,15 @@ private:
     QString m_packageListed;   ///< the package whose lines the package list shows
     QStringList m_stayListed;  ///< the stay (hospital and admission numbers) whose charges the lists show
     bool m_unloaded = false;
+    /// The stay the window was opened for, as the session handed it over then, and
+    /// the mode and price class it was opened in: every load of the window shows
+    /// that stay and posts to it, whatever patient the session charges since.
+    struct OpenedFor {
+        QString idNum, hospNum, priceClass;
+        bool receivableMode = false;
+    };
+    static OpenedFor handedOver();
+    const OpenedFor m_openedFor = handedOver();
     QPointer<QLineEdit> m_caret;   ///< the box the nurse typed in last
     QMetaObject::Connection m_caretWatch;
 };

@@ -23,6 +23,7 @@
 #include "platform/ui/Twips.h"
 #include "session/AuditTrail.h"
 #include "session/Session.h"
+#include "session/WindowSave.h"
 #include "session/clsUserLogs.h"
 
 namespace {
@@ -125,6 +126,9 @@ void frmPostReceivable::txtPxName_KeyPress(int& keyAscii) {
     picker.exec();
     // A closed picker chose nothing: nothing is checked or loaded.
     if (!picker.Valid() || !charging::takesLateCharges(picker.IdNum())) return;
+    // Another stay, the lines typed kept for it: the road of the last one's saves
+    // ends here, and what a save of it stored is never posted again to this one.
+    saveRoad().endRoad();
     m_chosenIdNum = picker.IdNum();
     LoadReceivablePatient();
 }

@@ -217,6 +217,9 @@ void frmReceivable::txtSname_KeyPress(int& keyAscii) {
     picker.exec();
     if (picker.Valid()) {
         if (!charging::takesLateCharges(picker.IdNum())) return;
+        // Another stay: the road of the last one's saves ends with its lines, told
+        // what became of a save in doubt; the next save is this stay's own.
+        m_slipSave->road().forget();
         m_chosenAdmissionNum = picker.IdNum();
         LoadReceivablePatient();
         // A new patient starts with no lines: nothing typed for another stay is posted to this one.

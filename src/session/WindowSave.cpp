@@ -265,6 +265,30 @@ void WindowSave::forget() {
     m_found.clear();
 }
 
+void WindowSave::endRoad() {
+    if (m_key.inDoubt) {
+        switch (fateOf(m_key)) {
+        case db::SaveFate::NotKnown: ui::MsgBox(notKnownWords(m_entry), ui::IconWarning); return;
+        case db::SaveFate::NotStored:
+            ui::MsgBox(notStoredWords(m_entry) + QStringLiteral(" What is on screen is not saved yet."), ui::IconWarning);
+            break;
+        case db::SaveFate::Stored: {
+            const std::optional<StoredSince> said = splitKeptTry(m_key.reference);
+            if (said)
+                ui::MsgBox(db::earlierSaveStoredSplitMessage(said->stored, said->left), ui::IconWarning);
+            else
+                ui::MsgBox(storedWords(m_entry), ui::IconInformation);
+            break;
+        }
+        }
+    }
+    m_key.clear();
+    m_storedWork.clear();
+    dropKeptTry();
+    m_held.clear();
+    m_found.clear();
+}
+
 void WindowSave::askAfter() {
     if (!m_key.inDoubt) return;
     if (askAndTell(m_key, m_entry) != db::SaveFate::NotKnown) m_key.clear();

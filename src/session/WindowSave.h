@@ -97,6 +97,14 @@ public:
     /// The work is done with (a new entry begins): the next save takes a new key. A
     /// save in doubt is asked after first (see askAfter).
     void forget();
+    /// The road ends where the work changes hands while it stays on screen (another
+    /// patient chosen, the typed lines kept for him): what the stored tries hold is
+    /// forgotten, and the next save and its words are of new work. A save in doubt is
+    /// asked after first and told: found stored, the window first goes on as after it
+    /// for what that try holds (the window's split takes it off the screen, and the
+    /// words say which is which); still not known, the road goes on (the next save's
+    /// receipt tells, and nothing that try holds is sent again).
+    void endRoad();
 
     /// Asks what became of a save in doubt and tells the nurse, naming the entry:
     /// stored, not stored, or not known yet. Nothing when no save is in doubt.

@@ -21,7 +21,6 @@
 #include "charging/frmCharge.h"
 #include "discharge/DischargePatient.h"
 #include "discharge/frmHBPS.h"
-#include "patients/SearchSupport.h"
 #include "hospitaldb/StayAdmission.h"
 #include "hospitaldb/procedures/Reads.h"
 #include "platform/components/Dextrel_ICDCodeSearch.h"
@@ -400,6 +399,7 @@ void frmFinal::Form_Load() {
         save->forget();
     m_loaded = true;
     m_patientType = s.CurrentPatientType;
+    m_priceClass = s.CurrentRoomClass;
     m_loadedIdNum = s.CurrentIdNum;
     m_loadedHospNum = s.CurrentHospNum;
     // Clear first: nothing of the patient loaded before may stay on screen.
@@ -484,6 +484,7 @@ void frmFinal::LoadPatientHeader() {
         loadAdmissionHeader(stay);
     else
         loadOutpatientHeader(stay);
+    m_priceClass = session::state().CurrentRoomClass;
     m_stayAdmissionRead.reset();
     LoadNurseRequests(read);
 }
@@ -917,10 +918,11 @@ void frmFinal::OpenChargeEntry() {
     // orders and vital signs typed and not saved go with it: named first, No the default.
     if (const QString said = closeWords(); !said.isEmpty() && !ui::askOverWork(said, QStringLiteral("Message")))
         return;
-    const auto* patInOut = patients::mainControl<QLineEdit>("txtPatInOut");
-    const auto* mainIdNum = patients::mainControl<QLineEdit>("txtIDnum");
-    auto* charge = new frmCharge(patInOut ? patInOut->text() : QString(), mainIdNum ? mainIdNum->text() : QString(),
-                                 parentWidget());
+    // The stay's own type and class, as the main window's Post Charge hands over its
+    // patient's: the main window's panel may show another patient by now.
+    s.CurrentPatientType = m_patientType == QLatin1String("I") ? QStringLiteral("I") : QStringLiteral("O");
+    s.CurrentRoomClass = m_priceClass;
+    auto* charge = new frmCharge(s.CurrentPatientType, s.ChargeIdNum, parentWidget());
     charge->setAttribute(Qt::WA_DeleteOnClose);
     charge->txtPxName->setText(txtPatient->text());
     charge->txtHospNum->setText(s.ChargeHospNum);

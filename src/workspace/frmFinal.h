@@ -68,6 +68,10 @@ public:
     /// is already open for that very patient, in which case it only comes forward.
     void openForCurrentPatient(bool modal);
     bool isLoaded() const { return m_loaded; }
+    /// The stay's patient type and price class, as the workspace loaded them: its
+    /// orders and its Post Charge take these, whatever patient the session is handed since.
+    const QString& patientType() const { return m_patientType; }
+    const QString& priceClass() const { return m_priceClass; }
     /// Closes the workspace: its header timer stops and the saved-requests flag drops.
     void Unload();
     /// The examination orders not yet sent, then the vital signs typed and not saved.
@@ -290,6 +294,7 @@ private:
     session::SavedRows m_profileRead;
     session::SavedRows readSummaryRows();
     QString m_patientType;   ///< the opener's CurrentPatientType, taken at load
+    QString m_priceClass;    ///< the stay's class, as the header's load left it in CurrentRoomClass
     QString m_loadedIdNum, m_loadedHospNum;
     QDateTime m_stayAdmitted, m_stayDischarged;   ///< the header's stay, for its statement
     /// The vital signs the grid just read, for the header that follows in the same

@@ -292,7 +292,7 @@ void frmFinal::examList_Click(QListWidget* list, QListWidgetItem* item) {
     // Only a laboratory examination has specimens to choose from.
     frmRemarks::ask(this, lab ? code : QString(), dept, lab);
     s.ExamAmount.clear();
-    const db::Recordset price = session::db().call(kPrice, {dept, s.CurrentRoomClass, code});
+    const db::Recordset price = session::db().call(kPrice, {dept, m_priceClass, code});
     if (!price.Eof())
         s.ExamAmount = workspace::examAmountText(price.Fields("Amount"));
     ui::FlexGrid& g = *mshflexOrders;

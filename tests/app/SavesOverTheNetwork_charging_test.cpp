@@ -391,4 +391,99 @@ TEST_F(RoadsEndOnARealDisplay, AStoredSaveIsStoredOnceToTheRoadsEndOnARealDispla
               << table.join(QStringLiteral("\n  ")).toStdString() << std::endl;
 }
 
+// Another stay chosen after a save whose answer was lost, the lines kept on screen
+// for it: the road of the first stay ends there. Its save is asked after and told;
+// what its slip holds leaves the screen and is never posted to the other stay; the
+// other stay's save, its answer lost too and found stored after a line was added,
+// names only its own slip. Each slip read back once, as typed.
+TEST_F(ReceivableOverTheNetwork, AnotherStayChosenEndsTheRoadAndItsLostAnswerNamesOnlyItsOwnSlip) {
+    saveInDoubt(road, Relay::Cut::AfterCommit);
+    if (HasFatalFailure()) return;
+    const QStringList first = slips.since();
+    ASSERT_EQ(first.size(), 1);
+    const QString a = first.front();
+    const auto printed = [](ModalAnswers& answers) {
+        answers.drive(QStringLiteral("Print ChargeSlip"), [](QWidget* viewer) { viewer->close(); });
+    };
+    saveroads::StaySlips otherStay{db, QStringLiteral("246006B"), {}};
+    otherStay.mark();
+    {
+        testsupport::RealMessageBoxes real;
+        ModalAnswers chosen;
+        chosen.drive(QStringLiteral("frmARPatients"),
+                     [](QWidget* picker) { testsupport::click(testsupport::find<QPushButton>(picker, "cmdSelect")); });
+        chosen.click(db::earlierSaveStoredSplitMessage(QStringLiteral("charge slip %1: HD HD001 x 1 (3,500.00)").arg(a),
+                                                       QStringLiteral("XR XR001 x 1 (0.00)")),
+                     QStringLiteral("OK"));
+        w->txtPxName->setText(QStringLiteral("246006B"));
+        testsupport::pressKey(w->txtPxName, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&chosen] { return chosen.done(); }, 20000)) << chosen.answered().join(" | ").toStdString();
+    }
+    ASSERT_EQ(w->txtIDnum->text(), "246006B");
+    EXPECT_EQ(saveroads::onScreen(*w), QStringList{"XR001 x 1 = 0"}) << "what the slip holds left the screen";
+    // A line for the other stay, its save's answer lost too; a line added, and Save again.
+    charging::appendLines(*w->mshflexEntry, {chargetest::line("HD", "HD003", "1", "1000", "1000", "N")});
+    QStringList shown = save(road, told(db::outcomeUnknownMessage(), road), [this] {
+        relay().cutAtNextCommit(Relay::Cut::AfterCommit);
+        relay().holdOff();
+    });
+    EXPECT_TRUE(shown.contains(db::outcomeUnknownMessage())) << shown.join(" | ").toStdString();
+    relay().letIn();
+    const QStringList other = otherStay.since();
+    ASSERT_EQ(other.size(), 1) << other.join(" | ").toStdString();
+    const QString b = other.front();
+    charging::appendLines(*w->mshflexEntry, {chargetest::line("HD", "HD001", "1", "3500", "3500", "N")});
+    const QString words = db::earlierSaveStoredSplitMessage(QStringLiteral("charge slip %1: HD HD003 x 1 (1,000.00)").arg(b),
+                                                            QStringLiteral("XR XR001 x 1 (0.00); HD HD001 x 1 (3,500.00)"));
+    shown = save(road, [&](ModalAnswers& answers) {
+        answers.click(words, QStringLiteral("OK"));
+        printed(answers);
+    });
+    EXPECT_TRUE(shown.contains(words)) << "only this stay's slip: " << shown.join(" | ").toStdString();
+    save(road, [&](ModalAnswers& answers) {
+        answers.click(QStringLiteral("These incomplete lines were not saved: XR XR001."), QStringLiteral("OK"));
+        printed(answers);
+    });
+    EXPECT_EQ(slips.since(), QStringList{a}) << "nothing more on the first stay";
+    EXPECT_EQ(slips.lines(a), QStringList{"HD001 x 1 = 3500.00"});
+    const QStringList all = otherStay.since();
+    ASSERT_EQ(all.size(), 2) << all.join(" | ").toStdString();
+    EXPECT_EQ(otherStay.lines(b), QStringList{"HD003 x 1 = 1000.00"});
+    EXPECT_EQ(otherStay.lines(all[all.front() == b ? 1 : 0]), QStringList{"HD001 x 1 = 3500.00"});
+    road.drop();
+}
+
+// Another stay chosen after a save cut before its commit reached the server: told
+// at the choice that it is not stored, the lines stay, and Save posts them once, to
+// the stay chosen; nothing on the first.
+TEST_F(ReceivableOverTheNetwork, AnotherStayChosenOverASaveNotStoredKeepsTheLinesForIt) {
+    saveInDoubt(road, Relay::Cut::BeforeCommit);
+    if (HasFatalFailure()) return;
+    saveroads::StaySlips otherStay{db, QStringLiteral("246006B"), {}};
+    otherStay.mark();
+    {
+        testsupport::RealMessageBoxes real;
+        ModalAnswers chosen;
+        chosen.drive(QStringLiteral("frmARPatients"),
+                     [](QWidget* picker) { testsupport::click(testsupport::find<QPushButton>(picker, "cmdSelect")); });
+        chosen.click(QStringLiteral("The charge slip, whose save's answer was lost, did not reach the database: it is not "
+                                    "stored. What is on screen is not saved yet."),
+                     QStringLiteral("OK"));
+        w->txtPxName->setText(QStringLiteral("246006B"));
+        testsupport::pressKey(w->txtPxName, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&chosen] { return chosen.done(); }, 20000)) << chosen.answered().join(" | ").toStdString();
+    }
+    ASSERT_EQ(w->txtIDnum->text(), "246006B");
+    EXPECT_EQ(saveroads::onScreen(*w), (QStringList{"HD001 x 1 = 3500", "XR001 x 1 = 0"}));
+    save(road, [](ModalAnswers& answers) {
+        answers.click(QStringLiteral("These incomplete lines were not saved: XR XR001."), QStringLiteral("OK"));
+        answers.drive(QStringLiteral("Print ChargeSlip"), [](QWidget* viewer) { viewer->close(); });
+    });
+    EXPECT_TRUE(slips.since().isEmpty()) << "nothing on the first stay";
+    const QStringList posted = otherStay.since();
+    ASSERT_EQ(posted.size(), 1) << posted.join(" | ").toStdString();
+    EXPECT_EQ(otherStay.lines(posted.front()), QStringList{"HD001 x 1 = 3500.00"});
+    road.drop();
+}
+
 } // namespace chargingovernetwork

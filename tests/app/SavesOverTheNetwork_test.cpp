@@ -1878,6 +1878,38 @@ TEST_F(CashAssessmentOverTheNetwork, ALineChangedAfterTwoLostAnswersIsChangedOnT
     road.drop();
 }
 
+// The assessment's road ends with its window: found stored, it goes on as after its
+// save and closes (so does a split that leaves nothing on screen; the window has no
+// other patient, new assessment or clearing of its own). The next assessment of the
+// patient, in the window opened again, is a road of its own: its lost answer, found
+// stored after a line was added, names only its own assessment.
+TEST_F(CashAssessmentOverTheNetwork, TheNextAssessmentsLostAnswerNamesOnlyItsOwnAssessment) {
+    const int before = saveInDoubt(road, Relay::Cut::AfterCommit);
+    if (HasFatalFailure()) return;
+    const QStringList first = numbersSince();
+    ASSERT_EQ(first.size(), 1);
+    save(road, foundStored(road));
+    road.expectSaved();
+    saveInDoubt(road, Relay::Cut::AfterCommit);
+    if (HasFatalFailure()) return;
+    const QStringList second = numbersSince();
+    ASSERT_EQ(second.size(), 1) << second.join(' ').toStdString();
+    storedNumber = second.front();
+    const QString lb20 = amountOf("LB20");
+    typeLine("LB30");
+    const QString words = db::earlierSaveStoredSplitMessage(
+        QStringLiteral("assessment %1: LB LB20 x 1 (%2)").arg(second.front(), lb20),
+        QStringLiteral("LB LB30 x 1 (%1)").arg(amountOf("LB30")));
+    const QStringList shown = save(road, [&](ModalAnswers& a) {
+        a.click(words, QStringLiteral("OK"));
+        road.storedShown(a);
+    });
+    EXPECT_TRUE(shown.contains(words)) << "only this road's assessment: " << shown.join(" | ").toStdString();
+    EXPECT_EQ(road.rows(), before + 2);
+    EXPECT_EQ(linesOf(first.front()), QStringList{"LB20 x 1 = " + QString(lb20).remove(',')});
+    road.drop();
+}
+
 // Only the remarks and the doctor changed since a stored try: named, and changed
 // on the stored assessment by the next Save; no second assessment.
 TEST_F(CashAssessmentOverTheNetwork, AChangedHeaderIsChangedOnTheStoredAssessment) {

@@ -352,6 +352,38 @@ struct ChargeWindowAtWork : ChargeWindowTest {
     }
 };
 
+// Post Charge keeps the stay it was opened for. Opened beside the workspace, it
+// stays open while the main window opens another patient's Post Charge, Cash or
+// request, each of which hands the session that patient: every posting of this
+// window reloads it, and it goes on showing its own stay, with its doctor, and
+// posting to it; nothing reaches the other stay.
+TEST_F(ChargeWindowAtWork, EveryPostingGoesToTheStayTheWindowWasOpenedFor) {
+    db.exec("update Patient_Data..tbOutPatient set DoctorID1 = 'D0102' where IdNum = '240102B'");
+    const auto charged = [this](const char* idNum) {
+        return db.scalar("select count(*) from Hemodialysis..tbKidneyCharges where IdNum = ?", {idNum}).toInt();
+    };
+    const int own = charged("240101B"), other = charged("240102B");
+    const QString doctor = w->txtDoctorID->text();
+    ASSERT_EQ(doctor, "D0101");
+    auto& s = session::state();
+    s.ChargeIdNum = "240102B";
+    s.ChargeHospNum = "00012346";
+    for (const char* item : {"HD001", "HD003"}) {
+        SCOPED_TRACE(item);
+        charging::appendLines(*w->mshflexEntry, {chargetest::line("HD", item, "1", "450", "450", "N")});
+        chargetest::validateWhenAsked("1002", "nurse2");
+        click(w->vkCommand1[0]);
+        EXPECT_EQ(w->txtIDnum->text(), "240101B");
+        EXPECT_EQ(w->txtHospNum->text(), "00012345");
+        EXPECT_EQ(w->txtDoctorID->text(), doctor);
+        EXPECT_EQ(w->mshflexEntry->Rows(), 2) << "posted";
+    }
+    EXPECT_EQ(charged("240101B"), own + 2);
+    EXPECT_EQ(charged("240102B"), other);
+    const auto listed = db->call("Hemodialysis..List_All_KidneyCharges", {"00012345", "240101B", "KS"});
+    EXPECT_EQ(w->mshflexList->Rows() - 1, listed.RecordCount()) << "the list shows the stay's own charges";
+}
+
 // "Can't Save Zero/Blank Amount..." comes before anyone is asked for an access
 // code, from Save as from Print/Save (a validation dialog opening fails the road by
 // its title). It names no line while the grid holds several: once it is answered
@@ -493,6 +525,26 @@ TEST_F(ChargeWindowTest, ASeniorCitizenIsShownAtLoadAndPaysTheSamePrices) {
         key("HD001");
         EXPECT_EQ(cell(1, 6), "3500");
     }
+}
+
+// An HMO inpatient is priced, under socialized pricing, by the class he was handed
+// over with: another patient's Post Charge or request opened from the main window
+// since, which gives the session that patient's class, changes no price here.
+TEST_F(ChargeWindowTest, AnHmoInpatientIsPricedByTheClassTheWindowWasOpenedWith) {
+    db.exec("update Hemodialysis..tbHemo_settings set allowhmosocializedpricing = 1, IsAllowHmoPriceToAllpatients = 0");
+    db.exec("update Patient_Data..tbPatient set AccountNum = 'HMO-002', RoomID = '202-S', DcrDate = null "
+            "where IdNum = '245001'");
+    db.exec("update Build_File..tbCoOtherRevenue set HMORateB = 2000, HMORateC = 3000 "
+            "where OtherSectionID = 'HD' and OtherRevenueID = 'HD001'");
+    auto& s = session::state();
+    s.ChargeIdNum = "245001";
+    s.ChargeHospNum = "00012349";
+    s.CurrentRoomClass = "B";
+    w = std::make_unique<frmCharge>("I", "245001");
+    s.CurrentRoomClass = "C";
+    key("HD");
+    key("HD001");
+    EXPECT_EQ(text::Val(cell(1, 6)), 2000) << cell(1, 6).toStdString();
 }
 
 // The picker's gross is what Accept adds; the package posted shows at once on the

@@ -492,12 +492,12 @@ TEST_F(ReceivableEntryTest, ClosingOverATypedLineAsksFirst) {
 
 namespace {
 struct ReceivableOverTheNetwork : testsupport::OverTheNetwork<ReceivableEntryTest> {
-    // "C12K: HD001 x 1 = 3500.00" for each charge row of the stay 246001 posted after the row `after`.
-    QStringList postedSince(int after) {
+    // "C12K: HD001 x 1 = 3500.00" for each charge row of the stay (246001 unless named) posted after the row `after`.
+    QStringList postedSince(int after, const QString& idNum = QStringLiteral("246001")) {
         QStringList out;
         const db::Recordset rs = db.query("select RefNum, ItemID, Quantity, Amount from Hemodialysis..tbKidneyCharges "
-                                          "where IdNum = '246001' and ChargeID > ? and Status = 'X' order by ChargeID",
-                                          {after});
+                                          "where IdNum = ? and ChargeID > ? and Status = 'X' order by ChargeID",
+                                          {idNum, after});
         for (int r = 0; r < rs.RecordCount(); ++r)
             out << QStringLiteral("%1: %2 x %3 = %4")
                        .arg(rs.value(r, 0).toString().trimmed(), rs.value(r, 1).toString().trimmed())
@@ -766,4 +766,60 @@ TEST_F(ReceivableOverTheNetwork, ALineRemovedFromTheMiddleAfterALostAnswerIsNeve
     EXPECT_NE(s2, s1);
     EXPECT_EQ(all, (QStringList{s1 + ": HD001 x 1 = 3500.00", s1 + ": HD002 x 1 = 4000.00", s1 + ": HD003 x 1 = 1000.00",
                                 s2 + ": HD003 x 1 = 1000.00"}));
+}
+
+// Another stay chosen after a save whose answer was lost (still in doubt, or found
+// stored with a line left on screen): the road of the first stay ends there, told
+// what became of its save, and the next stay's saves are a road of their own. That
+// road's lost answer, found stored after a line was added, names only its own slip;
+// the first stay's slip is read back once, as typed, never stored again or dropped
+// (PostgreSQL only).
+TEST_F(ReceivableOverTheNetwork, AnotherStayChosenEndsTheRoadAndItsLostAnswerNamesOnlyItsOwnSlip) {
+    const struct {
+        const char* why;
+        bool foundStoredFirst;   // else still in doubt when the other stay is chosen
+        QStringList toldAtTheChoice;
+    } kCases[] = {
+        {"in doubt", false, {QStringLiteral("The charge slip, whose save's answer was lost, did reach the database: it is stored.")}},
+        {"found stored, a line left", true, {}},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.why);
+        w = std::make_unique<frmReceivable>();
+        ASSERT_TRUE(choose("246001", 1).isEmpty());
+        addLines({line("HD", "HD001", "1", "3500.00", "3500.00")});
+        const int after = lastCharge();
+        saveInDoubt();
+        ASSERT_EQ(postedSince(after).size(), 1) << "the try in doubt, stored";
+        const QString a = postedSince(after).front().section(QLatin1Char(':'), 0, 0);
+        if (k.foundStoredFirst) {
+            addLines({line("HD", "HD003", "1", "1000.00", "1000.00")});
+            ASSERT_EQ(save(), QStringList{db::earlierSaveStoredSplitMessage(
+                                  QStringLiteral("charge slip %1: HD HD001 x 1 (3,500.00)").arg(a),
+                                  QStringLiteral("HD HD003 x 1 (1,000.00)"))});
+        }
+        EXPECT_EQ(choose("246004B", 0), k.toldAtTheChoice);
+        ASSERT_EQ(w->txtIDnum->text(), "246004B");
+        EXPECT_TRUE(onScreen().isEmpty()) << "another stay starts with no lines";
+        // The other stay's save, its answer lost too; a line added, and Save again.
+        addLines({line("HD", "HD001", "1", "3500.00", "3500.00")});
+        saveInDoubt();
+        const QStringList other = postedSince(after, QStringLiteral("246004B"));
+        ASSERT_EQ(other.size(), 1) << other.join(" | ").toStdString();
+        const QString b = other.front().section(QLatin1Char(':'), 0, 0);
+        addLines({line("HD", "HD003", "1", "1000.00", "1000.00")});
+        EXPECT_EQ(save(), QStringList{db::earlierSaveStoredSplitMessage(
+                              QStringLiteral("charge slip %1: HD HD001 x 1 (3,500.00)").arg(b),
+                              QStringLiteral("HD HD003 x 1 (1,000.00)"))})
+            << "only this stay's slip";
+        EXPECT_EQ(onScreen(), QStringList{"HD003 x 1 = 1000.00"});
+        EXPECT_EQ(save(), QStringList{"Record Saved!"});
+        EXPECT_EQ(postedSince(after), QStringList{a + ": HD001 x 1 = 3500.00"}) << "the first stay's slip, once";
+        const QStringList all = postedSince(after, QStringLiteral("246004B"));
+        ASSERT_EQ(all.size(), 2) << all.join(" | ").toStdString();
+        EXPECT_EQ(all.front(), b + ": HD001 x 1 = 3500.00");
+        EXPECT_NE(all.back().section(QLatin1Char(':'), 0, 0), b);
+        EXPECT_TRUE(all.back().endsWith(QLatin1String(": HD003 x 1 = 1000.00"))) << all.back().toStdString();
+        if (HasFailure()) return;
+    }
 }

@@ -1,5 +1,6 @@
 // Examination requests of the nurse's workspace: the catalogue items, the account
 // gates, the save of the orders grid, the request entry and the requests-sent tab.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,12 +13,17 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+#include <memory>
 #include <thread>
 
+#include "charging/ChargeEntryGrid.h"
+#include "charging/frmCharge.h"
 #include "hospitaldb/Schema.h"
 #include "patients/search/SearchFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/reporting/Report.h"
+#include "platform/text/Val.h"
 #include "platform/reporting/PagedReport.h"
 #include "platform/reporting/ReportViewer.h"
 #include "platform/ui/BoxLength.h"
@@ -708,4 +714,107 @@ TEST_F(ExamRequestTest, EveryOpeningShowsTheOtherDepartmentsByName) {
     openFor("245010", "00012352", "I");
     EXPECT_TRUE(namesShow()) << "another patient";
     EXPECT_TRUE(w.lstListOthers->item(0)->text().startsWith("AUDIOMETRY"));
+}
+
+namespace {
+
+// The workspace open for RAMOS's admission (room 301-A, class C), then the main
+// window's Post Charge, Cash or request for another patient, an outpatient: each
+// hands the session her type and class A, and the panel shows her.
+struct WorkspaceBesideAnotherPatient : ExamRequestTest {
+    searchtest::MainWindowStandIn main;
+
+    WorkspaceBesideAnotherPatient() {
+        openFor("245001", "00012349", "I");
+        for (const auto& [name, value] : {std::pair{"txtHospNum", "00012346"}, std::pair{"txtIDnum", "240102B"},
+                                          std::pair{"txtPatInOut", "O"}})
+            main.findChild<QLineEdit*>(QLatin1String(name))->setText(QLatin1String(value));
+        session::State& s = session::state();
+        s.CurrentPatientType = QStringLiteral("O");
+        s.CurrentRoomClass = QStringLiteral("A");
+        s.ChargeIdNum = QStringLiteral("240102B");
+        s.ChargeHospNum = QStringLiteral("00012346");
+    }
+    QString orderedAmount(const char* code) {
+        for (int row = 1; row < w.mshflexOrders->Rows(); ++row)
+            if (cell(row, Column::Code).trimmed() == QLatin1String(code))
+                return cell(row, Column::Amount);
+        return QStringLiteral("(not ordered)");
+    }
+    // The request entry's line for the code typed in that department: its amount.
+    QString requestEntryAmount(const char* dept, const char* code) {
+        frmRequest entry(w);
+        entry.txtDept->setText(QLatin1String(dept));
+        entry.show();
+        if (QLatin1String(dept) == QLatin1String("LB"))
+            remarks(false);
+        typeText(entry.txtEntry, QLatin1String(code));
+        pressKey(entry.txtEntry, Qt::Key_Return);
+        return entry.mshflexEntry->TextMatrix(1, 4);
+    }
+};
+
+} // namespace
+
+// Each way of ordering an examination prices it at the class of the workspace's
+// own stay, never at the class of the patient the session was handed since.
+TEST_F(WorkspaceBesideAnotherPatient, ExamOrdersArePricedAtTheClassOfTheWorkspacesOwnStay) {
+    const struct { const char* why; std::function<QString()> order; const char* amount; } kCases[] = {
+        {"a tick in the laboratory's list",
+         [this] {
+             remarks(false);
+             tick(itemOf(w.lstListLaboratory, "LB10"));
+             return orderedAmount("LB10");
+         },
+         " 420"},
+        {"a tick in the heart station's picker",
+         [this] {
+             QListWidgetItem* heart = nullptr;
+             for (int i = 0; i < w.lstListOthers->count(); ++i)
+                 if (w.lstListOthers->item(i)->text().endsWith("HS")) heart = w.lstListOthers->item(i);
+             whenModal([this](QWidget* picker) {
+                 remarks(false);
+                 tick(itemOf(w.picker("HS")->list, "8002"));
+                 click(find<QPushButton>(picker, "cmdHSexit"));
+             });
+             tick(heart);
+             return orderedAmount("8002");
+         },
+         " 4200"},
+        {"the request entry, the laboratory", [this] { return requestEntryAmount("LB", "LB30"); }, " 360"},
+        {"the request entry, another department", [this] { return requestEntryAmount("MR", "MR01"); }, " 11400"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(c.order(), QLatin1String(c.amount));
+    }
+}
+
+// Post Charge opened from the workspace is the workspace's stay's, as the main
+// window's own opens its patient's: priced as an inpatient by her class, her
+// attending doctor, her formulary, whatever patient the panel shows.
+TEST_F(WorkspaceBesideAnotherPatient, PostChargeOpensWithTheTypeAndClassOfTheWorkspacesOwnStay) {
+    db.exec("insert into Hemodialysis..tbHemo_settings (allowhmosocializedpricing, IsAllowHmoPriceToAllpatients) values (1, 0)");
+    db.exec("insert into Build_File..tbCoCompany (AccountNum, Company, MarkupIn, MarkupOut, IsHMO) "
+            "values ('HMO-090', 'RIVERSIDE HEALTH PLAN', 0, 0, 1)");
+    db.exec("update Patient_Data..tbPatient set AccountNum = 'HMO-090' where IdNum = '245001'");
+    db.exec("update Build_File..tbCoOtherRevenue set HMORateA = 1000, HMORateC = 3000 "
+            "where OtherSectionID = 'HD' and OtherRevenueID = 'HD001'");
+    w.cmdNextPatient_Click(5);
+    frmCharge* charge = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<frmCharge*>(top); c && c->isVisible()) charge = c;
+    ASSERT_NE(charge, nullptr) << prompts().join(" | ").toStdString();
+    const std::unique_ptr<QWidget, void (*)(QWidget*)> closed(charge, [](QWidget* c) { c->close(); });
+    EXPECT_EQ(charge->txtIDnum->text(), "245001");
+    EXPECT_EQ(charge->MainPatInOut, "I");
+    EXPECT_EQ(charge->MainIdNum, "245001");
+    EXPECT_NE(charge->txtRoomid->text(), "OPD");
+    ui::MsgBoxScript boxes{ui::AnswerYes};
+    for (const char* typed : {"HD", "HD001"}) {
+        charge->txtEntry->setText(QLatin1String(typed));
+        int enter = 13;
+        charge->entry().keyDown(enter);
+    }
+    EXPECT_EQ(text::Val(charge->mshflexEntry->TextMatrix(1, 6)), 3000) << testsupport::prompts(boxes).join(" | ").toStdString();
 }

@@ -78,7 +78,7 @@ void frmExamPicker::list_Click(QListWidgetItem* item) {
         return;
     frmRemarks::ask(this, QString(), exam.dept, false);
     s.ExamAmount.clear();
-    const db::Recordset price = session::db().call(kPrice, {exam.dept, s.CurrentRoomClass, code});
+    const db::Recordset price = session::db().call(kPrice, {exam.dept, m_workspace.priceClass(), code});
     if (!price.Eof())
         s.ExamAmount = workspace::examAmountText(price.Fields("Amount"));
     ui::FlexGrid& grid = *m_workspace.mshflexOrders;

@@ -176,9 +176,9 @@ bool RequestEntryGrid::lookUp() {
         set(kReason, s.ExamReason);
     }
     const QString priceClass = catalogue.list == 21
-                                   ? session::GetPriceClass(m_workspace.txtId->text(), s.CurrentPatientType,
+                                   ? session::GetPriceClass(m_workspace.txtId->text(), m_workspace.patientType(),
                                                             m_workspace.txtRoom->text())
-                                   : s.CurrentRoomClass.trimmed();
+                                   : m_workspace.priceClass().trimmed();
     if (priceClass.size() == 1 && QLatin1String(catalogue.classes).contains(priceClass)) {
         const QString rate = rec[QStringLiteral("Rate") + priceClass];
         set(kAmount, rate.isEmpty() ? QString() : examAmountText(rate));
