@@ -254,4 +254,22 @@ void TestDb::seedDemo() {
     m_statementsAtStart = m_conn->statementsRun();
 }
 
+void TestDb::copyFrom(TestDb& source) {
+    // Both closed while the copy is made: the server copies only a database nobody is
+    // connected to, and an embedded database is whole in its file once closed.
+    m_conn->reopen([&] {
+        source.m_conn->reopen([&] {
+            if (onPostgres()) {
+                db::Connection& admin = pgAdmin();
+                admin.exec(QStringLiteral("drop database ") + m_pgDatabase);
+                pgCreate(admin, m_pgDatabase, source.m_pgDatabase);
+            } else {
+                replaceFile(m_settings.sqlitePath, source.m_settings.sqlitePath);
+            }
+        });
+    });
+    m_fromSchemaTemplate = false;
+    m_statementsAtStart = m_conn->statementsRun();
+}
+
 } // namespace testsupport
