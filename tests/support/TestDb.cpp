@@ -1,5 +1,6 @@
 #include "TestDb.h"
 
+#include "HemoPaths.h"
 #include "hospitaldb/Schema.h"
 
 #include <QCoreApplication>
@@ -25,8 +26,9 @@ QString buildKey() {
     static const QString key = [] {
         QCryptographicHash h(QCryptographicHash::Sha1);
         for (const hospitaldb::SchemaStep& s : hospitaldb::embeddedSchemaSteps()) h.addData(s.sql.toUtf8());
-        const QStringList libraries = QString::fromUtf8(HEMO_TEST_TEMPLATE_INPUTS).split(QLatin1Char('|'));
-        for (const QString& lib : libraries) {
+        const QStringList libraries = QString(HEMO_TEST_TEMPLATE_INPUTS).split(QLatin1Char('|'));
+        for (const QString& relative : libraries) {
+            const QString lib = QDir::cleanPath(QCoreApplication::applicationDirPath() + relative);
             const QFileInfo fi(lib);
             if (!fi.exists()) return QString();   // not beside its build: prepare nothing
             h.addData(lib.toUtf8());
@@ -113,7 +115,7 @@ void pgEnsureTemplate(const QString& name, const QString& from, const std::funct
 
 // ---- SQLite: prepared files ------------------------------------------------
 
-QString sqliteTemplateDir() { return QString::fromUtf8(HEMO_TEST_TEMPLATE_DIR); }
+QString sqliteTemplateDir() { return QDir::cleanPath(HEMO_TEST_TEMPLATE_DIR); }
 
 QString sqliteEnsureTemplate(const QString& name, const QString& from, const std::function<void(db::Connection&)>& fill) {
     const QString dir = sqliteTemplateDir();
