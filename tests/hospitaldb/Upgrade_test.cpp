@@ -386,15 +386,21 @@ struct Needles {
     }
 };
 
+// The version's database is upgraded once; each order starts from a copy of it as
+// the upgrade left it.
 void everyUnitBack(const char* version) {
+    Written upgraded{QString::fromLatin1(version)};
+    const QString named =
+        hospitaldb::upgradeNotes(upgraded.db.conn(), hospitaldb::upgradeSchema(upgraded.db.conn())).join('\n');
     for (const Order& o : kOrders) {
         SCOPED_TRACE(o.what);
-        Written w{QString::fromLatin1(version)};
-        const QString named = hospitaldb::upgradeNotes(w.db.conn(), hospitaldb::upgradeSchema(w.db.conn())).join('\n');
-        OnSession session(w.db.conn());
-        for (const Case& k : w.cases) {
+        testsupport::TestDb db{testsupport::TestDb::Schema::None};
+        db.copyFrom(upgraded.db);
+        hospitaldb::registerProcedures(db->procedures());
+        OnSession session(db.conn());
+        for (const Case& k : upgraded.cases) {
             SCOPED_TRACE(testing::Message() << k.name.toStdString() << " (" << k.did.toStdString() << ")");
-            Needles needles{w.db.conn(), k, !named.contains(QStringLiteral("Stay %1,").arg(k.idNum))};
+            Needles needles{db.conn(), k, !named.contains(QStringLiteral("Stay %1,").arg(k.idNum))};
             needles.check(QStringLiteral("just after the upgrade"));
             for (const Op op : o.ops) needles.apply(op);
             // Whatever is still held comes back.
@@ -404,7 +410,7 @@ void everyUnitBack(const char* version) {
                 EXPECT_EQ(needles.bills(), 0);
             }
         }
-        EXPECT_EQ(creditPartsOutsideTheirLines(w.db), QStringList()) << "every needle back";
+        EXPECT_EQ(creditPartsOutsideTheirLines(db), QStringList()) << "every needle back";
     }
 }
 

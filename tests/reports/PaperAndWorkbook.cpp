@@ -36,8 +36,9 @@ QStringList words(QString text)
     // "09:15am" reads as the time 09:15 AM.
     static const QRegularExpression half(QStringLiteral("(\\d)([AaPp][Mm])\\b"));
     text.replace(half, QStringLiteral("\\1 \\2"));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
     QStringList out;
-    for (const QString& w : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+    for (const QString& w : text.split(blanks, Qt::SkipEmptyParts))
         if (const QString n = norm(w); !n.isEmpty())
             out << n;
     return out;
@@ -311,8 +312,9 @@ QStringList workbookFaults(const reporting::PagedReport& paper, const QList<Xlsx
 
     // A sheet is named by the paper's title or a list's heading, cut at a word.
     const auto tokens = [](const QString& text) {
+        static const QRegularExpression between(QStringLiteral("[^\\w]+"));
         QStringList out;
-        for (const QString& t : text.toCaseFolded().split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts))
+        for (const QString& t : text.toCaseFolded().split(between, Qt::SkipEmptyParts))
             out << t;
         return out;
     };

@@ -1381,14 +1381,20 @@ private:
 
     // The save button's Alt key. The button shows itself pressed for a moment and then
     // clicks: the save has run when its click is through. (No qWait: see activate().)
+    // A save that asks or tells something clicks inside the key itself (the question's
+    // own loop runs the button's moment): the wait is then over before it begins.
     void pressSaveKey() {
         QEventLoop clicked;
+        bool through = false;
         for (QAbstractButton* b : m_window->findChildren<QAbstractButton*>())
             if (b->shortcut() == m_table.saveKey && b->isVisible())
-                QObject::connect(b, &QAbstractButton::clicked, &clicked, &QEventLoop::quit);
+                QObject::connect(b, &QAbstractButton::clicked, &clicked, [&clicked, &through] {
+                    through = true;
+                    clicked.quit();
+                });
         QTimer::singleShot(5000, &clicked, &QEventLoop::quit);
         if (QWidget* w = focused()) QTest::keySequence(w, m_table.saveKey);
-        clicked.exec();
+        if (!through) clicked.exec();
     }
 
     QPointer<QWidget> m_window;

@@ -282,7 +282,8 @@ private:
             // Wrapped text may run down, never across: its longest word must fit, and every line.
             const QFontMetrics fm(label->font());
             int widest = 0;
-            for (const QString& word : label->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            static const QRegularExpression blanks(QStringLiteral("\\s+"));
+            for (const QString& word : label->text().split(blanks, Qt::SkipEmptyParts))
                 widest = std::max(widest, fm.horizontalAdvance(label->buddy() ? shown(word) : word));
             tooBig(label, label->text(), QSize(widest + frame + 2 * std::max(0, label->margin()),
                                                label->heightForWidth(size.width())),

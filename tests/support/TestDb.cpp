@@ -1,5 +1,6 @@
 #include "TestDb.h"
 
+#include "HemoPaths.h"
 #include "hospitaldb/Schema.h"
 
 #include <QCoreApplication>
@@ -25,8 +26,9 @@ QString buildKey() {
     static const QString key = [] {
         QCryptographicHash h(QCryptographicHash::Sha1);
         for (const hospitaldb::SchemaStep& s : hospitaldb::embeddedSchemaSteps()) h.addData(s.sql.toUtf8());
-        const QStringList libraries = QString::fromUtf8(HEMO_TEST_TEMPLATE_INPUTS).split(QLatin1Char('|'));
-        for (const QString& lib : libraries) {
+        const QStringList libraries = QString(HEMO_TEST_TEMPLATE_INPUTS).split(QLatin1Char('|'));
+        for (const QString& relative : libraries) {
+            const QString lib = QDir::cleanPath(QCoreApplication::applicationDirPath() + relative);
             const QFileInfo fi(lib);
             if (!fi.exists()) return QString();   // not beside its build: prepare nothing
             h.addData(lib.toUtf8());
@@ -113,7 +115,7 @@ void pgEnsureTemplate(const QString& name, const QString& from, const std::funct
 
 // ---- SQLite: prepared files ------------------------------------------------
 
-QString sqliteTemplateDir() { return QString::fromUtf8(HEMO_TEST_TEMPLATE_DIR); }
+QString sqliteTemplateDir() { return QDir::cleanPath(HEMO_TEST_TEMPLATE_DIR); }
 
 QString sqliteEnsureTemplate(const QString& name, const QString& from, const std::function<void(db::Connection&)>& fill) {
     const QString dir = sqliteTemplateDir();
@@ -251,6 +253,24 @@ void TestDb::seedDemo() {
                                                   fillDemo);
         m_conn->reopen([&] { replaceFile(m_settings.sqlitePath, from); });
     }
+    m_statementsAtStart = m_conn->statementsRun();
+}
+
+void TestDb::copyFrom(TestDb& source) {
+    // Both closed while the copy is made: the server copies only a database nobody is
+    // connected to, and an embedded database is whole in its file once closed.
+    m_conn->reopen([&] {
+        source.m_conn->reopen([&] {
+            if (onPostgres()) {
+                db::Connection& admin = pgAdmin();
+                admin.exec(QStringLiteral("drop database ") + m_pgDatabase);
+                pgCreate(admin, m_pgDatabase, source.m_pgDatabase);
+            } else {
+                replaceFile(m_settings.sqlitePath, source.m_settings.sqlitePath);
+            }
+        });
+    });
+    m_fromSchemaTemplate = false;
     m_statementsAtStart = m_conn->statementsRun();
 }
 

@@ -32,6 +32,10 @@ public:
     QVariant scalar(const QString& sql, const db::Params& params = {}) { return m_conn->scalar(sql, params); }
 
     void seedDemo();                     ///< the demo unit's rows
+    /// This database replaced by a copy of `source`'s as it stands (its connection,
+    /// procedures and clock kept): a test that runs several cases on one prepared
+    /// state prepares it once. Not inside a transaction of either.
+    void copyFrom(TestDb& source);
     const db::Settings& settings() const { return m_settings; }
     QString dir() const { return m_dir.path(); }
 

@@ -8,11 +8,27 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTextDocumentFragment>
 
 #include <algorithm>
 
 namespace reporttest {
+
+namespace {
+
+// A word's text as the XML of pdftotext writes it: the five characters it escapes
+// given back (the ampersand last, so that an escaped escape stays as printed), and
+// a no-break space read as the space it prints.
+QString xmlText(QString s)
+{
+    s.replace(QLatin1String("&lt;"), QLatin1String("<"))
+        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+        .replace(QLatin1String("&quot;"), QLatin1String("\""))
+        .replace(QLatin1String("&apos;"), QLatin1String("'"))
+        .replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return s.replace(QChar(QChar::Nbsp), QLatin1Char(' '));
+}
+
+} // namespace
 
 QList<PdfWord> pdfWords(const QString& pdfFile)
 {
@@ -34,7 +50,7 @@ QList<PdfWord> pdfWords(const QString& pdfFile)
         const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
         const QPointF bottomRight(m.captured(3).toDouble(), m.captured(4).toDouble());
         out.append({std::max(page, 0), QRectF(topLeft, bottomRight),
-                    QTextDocumentFragment::fromHtml(m.captured(5)).toPlainText(), line});
+                    xmlText(m.captured(5)), line});
     }
     return out;
 }
