@@ -1,5 +1,7 @@
 #include "TestDb.h"
 
+#include "Relay.h"
+
 #include "hospitaldb/Schema.h"
 
 #include <QCoreApplication>
@@ -195,7 +197,8 @@ TestDb::TestDb(Schema schema, const QString& encoding) {
             pgAdmin().exec(QStringLiteral("create database %1 encoding '%2' template template0 lc_collate 'C' "
                                           "lc_ctype 'C'")
                                .arg(m_pgDatabase, encoding));
-        m_settings = postgresSettings(m_pgDatabase);
+        m_network = std::make_unique<Relay>();
+        m_settings = m_network->route(postgresSettings(m_pgDatabase));
     } else {
         m_settings.engine = db::Engine::SQLite;
         m_settings.sqlitePath = m_dir.filePath(QStringLiteral("test.db"));
@@ -214,6 +217,7 @@ TestDb::TestDb(Schema schema, const QString& encoding) {
 
 TestDb::~TestDb() {
     m_conn.reset();
+    m_network.reset();   // (what still goes through it is closed)
     if (!m_pgDatabase.isEmpty()) {
         try {
             pgAdmin().exec(QStringLiteral("drop database if exists ") + m_pgDatabase);

@@ -423,6 +423,53 @@ TEST_F(WorkspaceTest, LostServerIsToldInWordsAndTheNextSaveFindsItAgain) {
     EXPECT_EQ(w.mskBloodP->displayText(), "   /   ") << "the boxes are emptied after the save";
 }
 
+// The connections the database allows all in use while the window is open (its
+// session ended, the database's limit down to none): Save and Refresh are refused
+// in the server's words with its code, naming whose limit it is and who raises
+// it, never as a server that cannot be reached; nothing is saved and the entries
+// stay. Once a connection is free again, the next Save stores the set once.
+TEST_F(WorkspaceTest, ConnectionsAllInUseAreToldAsThatAndTheNextSaveStoresOnce) {
+    if (!TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    openFor("245001", "00012349", "I");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.tabSSTab1->setCurrentIndex(3);
+    ui::FlexGrid* grid = w.mshflexProcessed3;
+    typeInto(w.mskBloodP, "130085");
+    typeInto(w.mskTemp, "3720");
+    const db::Settings& s = db.settings();
+    const QString limit = QStringLiteral(
+        "The database server at 127.0.0.1:%1 takes no more connections now. It said: \"too many connections for "
+        "database \"%2\"\" (SQLSTATE 53300): the connections allowed to the database user \"%3\" or to the database "
+        "\"%2\" (their connection limit), or to the whole server (max_connections), are all in use. Whoever looks "
+        "after the server can raise that limit, or end sessions no longer in use. ").arg(s.port).arg(s.database, s.user);
+    {
+        ConnectionsAllInUse allInUse(db);
+        RealMessageBoxes real;
+        const struct { QAbstractButton* button; QString told; } kActions[] = {
+            {w.cmdSaveVitalSign, limit + "Nothing was saved. What you typed is still here; try again in a moment, "
+                                         "once a connection is free."},
+            {w.cmdVitalExit[1], limit + "The list could not be read; nothing changed. Try again in a moment, once a "
+                                        "connection is free."},   // Refresh
+        };
+        for (const auto& [button, told] : kActions) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            ClickWhenShown refused{told, "OK"};
+            QTest::mouseClick(button, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&refused] { return refused.done(); }, 10000));
+            EXPECT_EQ(refused.answered().value(0), told) << refused.answered().join(" | ").toStdString();
+            EXPECT_EQ(w.mskBloodP->displayText(), "130/085");
+            EXPECT_EQ(w.mskTemp->displayText(), "37.20");
+            EXPECT_EQ(grid->Rows(), 4) << "the grid keeps its rows";
+        }
+    }
+    QTest::mouseClick(w.cmdSaveVitalSign, Qt::LeftButton);
+    EXPECT_EQ(vitalRows("245001"), 4);
+    EXPECT_EQ(db.scalar("select count(*) from Station..tbNurseVitalSigns where IdNum = '245001' and "
+                        "BloodPressure = '130/085' and Temperature = '37.20' and UserID = '1001'").toInt(), 1);
+    EXPECT_EQ(grid->Rows(), 5);
+}
+
 // Another workstation upgraded the database under this program: a save is refused
 // with the new version's number, writes nothing, and keeps what was typed, whether the
 // upgrade came before the program's first save or after a save went through (the

@@ -671,23 +671,26 @@ void Connection::reopen(const std::function<void()>& whileClosed) {
     m_lost = false;
 }
 
+// What was under way: a save (or anything inside a transaction), a read alone, or
+// a read after the action's own save went through.
+Lost Connection::stepUnderWay(bool read) const {
+    return !read || m_depth > 0 ? Lost::Save : d->savedAt == currentUserAction() ? Lost::ReadAfterSave : Lost::Read;
+}
+
 Error Connection::unreachable(bool read) const {
-    const Lost what = !read || m_depth > 0           ? Lost::Save
-                      : d->savedAt == currentUserAction() ? Lost::ReadAfterSave
-                                                          : Lost::Read;
+    const Lost what = stepUnderWay(read);
     return Error(engine() == Engine::SQLite ? fileUnreachableMessage(m_settings.sqlitePath, what)
                                             : serverUnreachableMessage(what),
                  Error::Kind::Unreachable);
 }
 
-// A step refused because a pooler gave up waiting for a free server session for a
-// new connection: told in its words, then what became of the step as the words for
-// a server away say it; waited for as a server away is.
+// A step refused because the connections allowed are all in use (the database
+// user's, the database's or the server's limit, met by a connection opened again;
+// or a pooler that gave up waiting for a free server session): told in the words
+// of the start's refusal, then what became of the step. Waited for as a server
+// away is, never told as one.
 Error Connection::connectionsInUse(const Error& e, bool read) const {
-    const QString step = unreachable(read).message();
-    QString outcome = step.mid(step.indexOf(QLatin1String(": ")) + 2);
-    if (!outcome.isEmpty()) outcome[0] = outcome[0].toUpper();
-    return Error(e.message() + QLatin1Char(' ') + outcome, Error::Kind::Unreachable).onConnectionLimit();
+    return Error(connectionsInUseMessage(e.message(), stepUnderWay(read)), Error::Kind::Unreachable).onConnectionLimit();
 }
 
 void Connection::markLost() {
@@ -720,6 +723,8 @@ void Connection::ready(bool read) {
         } catch (const Error& e) {
             disconnect();
             m_lost = true;
+            // (Its own words went to the log where it was refused.)
+            if (e.atConnectionLimit()) throw connectionsInUse(e, read);
             throw failure(unreachable(read).message(), e.message(), {}, Error::Kind::Unreachable);
         }
         refuseAnotherDatabase(read);

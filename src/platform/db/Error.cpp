@@ -12,18 +12,30 @@ Q_LOGGING_CATEGORY(dbLog, "hemo.db")
 Error::Error(const QString& message, Kind kind)
     : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind) {}
 
-QString serverUnreachableMessage(Lost what) {
+namespace {
+// What became of the step under way, and when to try it again (`when`: "when the
+// server is back").
+QString stepFate(Lost what, const QString& when) {
     switch (what) {
-    case Lost::Read:
-        return QStringLiteral("The database server cannot be reached: the list could not be read; nothing changed. "
-                              "Try again when the server is back.");
+    case Lost::Read: return QStringLiteral("the list could not be read; nothing changed. Try again %1.").arg(when);
     case Lost::ReadAfterSave:
-        return QStringLiteral("The database server cannot be reached: what you saved is stored, but the list could not "
-                              "be read again. Try again (Refresh) when the server is back.");
+        return QStringLiteral("what you saved is stored, but the list could not be read again. Try again (Refresh) %1.")
+            .arg(when);
     case Lost::Save: break;
     }
-    return QStringLiteral("The database server cannot be reached: nothing was saved. What you typed is still here; "
-                          "try again when the server is back.");
+    return QStringLiteral("nothing was saved. What you typed is still here; try again %1.").arg(when);
+}
+} // namespace
+
+QString serverUnreachableMessage(Lost what) {
+    return QStringLiteral("The database server cannot be reached: ") +
+           stepFate(what, QStringLiteral("when the server is back"));
+}
+
+QString connectionsInUseMessage(const QString& said, Lost what) {
+    QString fate = stepFate(what, QStringLiteral("in a moment, once a connection is free"));
+    fate[0] = fate[0].toUpper();
+    return said + QLatin1Char(' ') + fate;
 }
 
 QString fileUnreachableMessage(const QString& path, Lost what) {

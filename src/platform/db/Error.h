@@ -53,6 +53,10 @@ enum class Lost {
 
 /// What the user reads when the database server cannot be reached.
 QString serverUnreachableMessage(Lost what = Lost::Save);
+/// What the user reads when the server takes no more connections (the connections
+/// allowed to the database user, the database or the whole server, or a pooler's
+/// pool, all in use): `said`, the start's words for it, then what became of the step.
+QString connectionsInUseMessage(const QString& said, Lost what = Lost::Save);
 /// What the user reads when the database file cannot be reached.
 QString fileUnreachableMessage(const QString& path, Lost what = Lost::Save);
 /// What the user reads when a save's commit was handed to the server and its
