@@ -602,6 +602,7 @@ struct Connection::Impl {
     size_t receiptAfter = 0;
     int receiptAfterDepth = 0;
     bool catalogueAhead = false;       // the tables' declarations go with the next read
+    QString questionAtLimit;           // the last question after a save was not asked: the connection limit's words
     quint64 savedAt = 0;               // the user's action in which the last save went through
     // The server's clock as last read, and when on the steady clock it was read.
     QDateTime serverClock;
@@ -690,7 +691,8 @@ Error Connection::unreachable(bool read) const {
 // of the start's refusal, then what became of the step. Waited for as a server
 // away is, never told as one.
 Error Connection::connectionsInUse(const Error& e, bool read) const {
-    return Error(connectionsInUseMessage(e.message(), stepUnderWay(read)), Error::Kind::Unreachable).onConnectionLimit();
+    const QString said = e.connectionLimitWords();
+    return Error(connectionsInUseMessage(said, stepUnderWay(read)), Error::Kind::Unreachable).onConnectionLimit(said);
 }
 
 void Connection::markLost() {
@@ -1130,6 +1132,7 @@ SaveFate Connection::askAfter(SaveKey& key) {
     if (!key.made() || !key.sent) return d->keys.questionAnswered(key, 1, {});
     if (m_depth > 0) throw Error(QStringLiteral("A save is asked after only outside a transaction."));
     const QList<Statement> r = d->keys.question(key);
+    d->questionAtLimit.clear();
     int inserted = 0;
     QVariant reference;
     bool asked = false;
@@ -1156,7 +1159,12 @@ SaveFate Connection::askAfter(SaveKey& key) {
             reference = scalar(r.back().sql, r.back().params);
         }   // rolled back: asking stores nothing
     } catch (const Error& e) {
-        qCInfo(connectionLog).noquote() << "A write in doubt could not be asked after:" << e.message();
+        // (The limit's words quote the server's, which name the database user: not for the log.)
+        if (e.atConnectionLimit()) d->questionAtLimit = e.connectionLimitWords();
+        qCInfo(connectionLog).noquote() << "A write in doubt could not be asked after:"
+                                        << (e.atConnectionLimit()
+                                                ? QStringLiteral("the connections allowed are all in use (SQLSTATE 53300).")
+                                                : e.message());
         if (asked && engine() == Engine::PostgreSQL && !m_lost) markLost();
         return SaveFate::NotKnown;
     }
@@ -1651,6 +1659,10 @@ void Connection::settleLostCommit(bool readOnly) {
         throw Error(serverUnreachableMessage(), Error::Kind::Unreachable);
     case SaveFate::NotKnown:
         key->inDoubt = true;
+        // Not asked because the connections allowed are all in use: told as that.
+        if (!step && !d->questionAtLimit.isEmpty())
+            throw Error(outcomeUnknownAtLimitMessage(d->questionAtLimit), Error::Kind::OutcomeUnknown)
+                .onConnectionLimit(d->questionAtLimit);
         throw Error(step ? stepOutcomeUnknownMessage() : outcomeUnknownMessage(), Error::Kind::OutcomeUnknown);
     }
 }

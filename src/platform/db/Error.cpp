@@ -61,6 +61,14 @@ QString outcomeUnknownMessage() {
                           "twice.");
 }
 
+QString outcomeUnknownAtLimitMessage(const QString& said) {
+    return QStringLiteral("The database server stopped answering while your save was being stored: it may or may not "
+                          "have reached the database, and the server cannot be asked yet. %1 What you typed is still "
+                          "here. Once a connection is free, press Save again: the program first checks whether the "
+                          "save went through, and never stores it twice.")
+        .arg(said);
+}
+
 QString earlierSaveStoredMessage() {
     return QStringLiteral("Your earlier save, whose answer was lost, did reach the database: it is stored. Nothing "
                           "more was saved this time, so nothing is stored twice.");
