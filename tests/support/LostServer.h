@@ -6,10 +6,10 @@
 namespace testsupport {
 
 /// Takes the database away as a ward loses it, until back() or the end of the
-/// scope: on PostgreSQL the network between the test's connections and the server
-/// (TestDb::network) drops every connection it carries and refuses new ones, as a
-/// cut cable or a stopped server does, with no word from the server; on SQLite the
-/// file is moved away.
+/// scope: on PostgreSQL the server ends every session of the test's database, as a
+/// server that stops does, and this workstation's connections to the server are
+/// refused from then on, as by a server that is not running (no word of the
+/// server's, no code); on SQLite the file is moved away.
 class LostServer {
 public:
     explicit LostServer(TestDb& db);
@@ -25,6 +25,7 @@ public:
 private:
     TestDb& m_db;
     bool m_away = false;
+    bool m_refusing = false;   // PostgreSQL: the server's connections refused
 };
 
 /// The connections the server allows to the test's database all in use, until the

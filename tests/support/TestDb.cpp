@@ -1,7 +1,5 @@
 #include "TestDb.h"
 
-#include "Relay.h"
-
 #include "hospitaldb/Schema.h"
 
 #include <QCoreApplication>
@@ -197,8 +195,7 @@ TestDb::TestDb(Schema schema, const QString& encoding) {
             pgAdmin().exec(QStringLiteral("create database %1 encoding '%2' template template0 lc_collate 'C' "
                                           "lc_ctype 'C'")
                                .arg(m_pgDatabase, encoding));
-        m_network = std::make_unique<Relay>();
-        m_settings = m_network->route(postgresSettings(m_pgDatabase));
+        m_settings = postgresSettings(m_pgDatabase);
     } else {
         m_settings.engine = db::Engine::SQLite;
         m_settings.sqlitePath = m_dir.filePath(QStringLiteral("test.db"));
@@ -217,7 +214,6 @@ TestDb::TestDb(Schema schema, const QString& encoding) {
 
 TestDb::~TestDb() {
     m_conn.reset();
-    m_network.reset();   // (what still goes through it is closed)
     if (!m_pgDatabase.isEmpty()) {
         try {
             pgAdmin().exec(QStringLiteral("drop database if exists ") + m_pgDatabase);

@@ -7,15 +7,10 @@
 
 namespace testsupport {
 
-class Relay;
-
 /// A fresh database for one test: the whole schema and the procedures, no rows.
 /// SQLite in a temporary folder; PostgreSQL when HEMO_TEST_PG holds connection
 /// values ("host=... port=... user=... password=..."), in a database of its own
-/// that is dropped afterwards. On PostgreSQL the test's connections (its own, and
-/// every one opened from its settings) reach the server through a relay of the
-/// test's own, the network between a workstation and its server, which a test
-/// may cut (LostServer). The schema, and the demo unit when seedDemo() comes
+/// that is dropped afterwards. The schema, and the demo unit when seedDemo() comes
 /// first, are copied from databases prepared once per build.
 class TestDb {
 public:
@@ -41,11 +36,8 @@ public:
     QString dir() const { return m_dir.path(); }
 
     static bool onPostgres();
-    /// The network between the test's connections and the server (PostgreSQL only).
-    Relay* network() const { return m_network.get(); }
 
 private:
-    std::unique_ptr<Relay> m_network;   // (outlives every connection through it)
     QTemporaryDir m_dir;
     db::Settings m_settings;
     QString m_pgDatabase;

@@ -476,15 +476,14 @@ TEST_F(WorkspaceTest, ConnectionsAllInUseAreToldAsThatAndTheNextSaveStoresOnce) 
 // its code, as may or may not stored, never as a server that cannot be reached;
 // the same at the next press while the limit holds. Once a connection is free, the
 // next Save finds the earlier one stored, and nothing is stored twice.
-TEST_F(WorkspaceTest, AnAnswerLostWhileConnectionsAreAllInUseIsToldAsThatAndFoundStoredAfter) {
-    if (!TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+TEST_F(WorkspaceOverTheNetwork, AnAnswerLostWhileConnectionsAreAllInUseIsToldAsThatAndFoundStoredAfter) {
     openFor("245001", "00012349", "I");
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.tabSSTab1->setCurrentIndex(3);
     typeInto(w.mskBloodP, "130085");
     typeInto(w.mskTemp, "3720");
-    const db::Settings& s = db.settings();
+    const db::Settings s = network->relay().settings(db);
     const QString told = QStringLiteral(
         "The database server stopped answering while your save was being stored: it may or may not have reached the "
         "database, and the server cannot be asked yet. The database server at 127.0.0.1:%1 takes no more connections "
@@ -495,7 +494,7 @@ TEST_F(WorkspaceTest, AnAnswerLostWhileConnectionsAreAllInUseIsToldAsThatAndFoun
         "checks whether the save went through, and never stores it twice.").arg(s.port).arg(s.database, s.user);
     // (The database is the test's own: its name comes from the test support.)
     db.exec(QStringLiteral("alter database %1 connection limit 0").arg(s.database));
-    db.network()->cutAtNextCommit(Relay::Cut::AfterCommit);
+    network->relay().cutAtNextCommit(Relay::Cut::AfterCommit);
     RealMessageBoxes real;
     for (const char* press : {"the save whose answer is lost", "the next press, the limit still reached"}) {
         SCOPED_TRACE(press);
@@ -505,7 +504,7 @@ TEST_F(WorkspaceTest, AnAnswerLostWhileConnectionsAreAllInUseIsToldAsThatAndFoun
         EXPECT_EQ(said.answered().value(0), told) << said.answered().join(" | ").toStdString();
         EXPECT_EQ(w.mskBloodP->displayText(), "130/085");
     }
-    EXPECT_EQ(db.network()->cuts(), 1);
+    EXPECT_EQ(network->relay().cuts(), 1);
     db.exec(QStringLiteral("alter database %1 connection limit -1").arg(s.database));
     ClickWhenShown found{db::earlierSaveStoredMessage(), "OK"};
     QTest::mouseClick(w.cmdSaveVitalSign, Qt::LeftButton);

@@ -16,17 +16,14 @@
 #include <atomic>
 #include <map>
 #include <mutex>
-#include <thread>
 
 namespace {
 
-// The writes of the watched time on the program's thread (not the test's network's,
-// which carries them on to the server), by whether the socket held them.
+// The writes of the watched time, by whether the socket held them.
 struct Watch {
     std::mutex lock;
     std::map<int, bool> corked;   // by socket
     bool on = false;
-    std::thread::id program;
     int held = 0, loose = 0;
 };
 Watch& watch() {
@@ -59,8 +56,7 @@ extern "C" ssize_t send(int socket, const void* data, size_t size, int flags) {
     static const auto next = real<ssize_t (*)(int, const void*, size_t, int)>("send");
     {
         std::lock_guard guard(watch().lock);
-        if (watch().on && std::this_thread::get_id() == watch().program)
-            ++(watch().corked[socket] ? watch().held : watch().loose);
+        if (watch().on) ++(watch().corked[socket] ? watch().held : watch().loose);
     }
     return next(socket, data, size, flags);
 }
@@ -84,7 +80,6 @@ TEST(HeldWritesTest, EveryWriteOfARoundTripIsHeldUntilItsLast) {
     {
         std::lock_guard guard(watch().lock);
         watch().on = true;
-        watch().program = std::this_thread::get_id();
     }
     {
         db::Transaction tx(db.conn());
