@@ -66,6 +66,19 @@ struct WorkspaceTest : searchtest::SearchTest {
     int vitalRows(const char* idNum) {
         return db.scalar("select count(*) from Station..tbNurseVitalSigns where IdNum = ?", {idNum}).toInt();
     }
+    // A press on the vital signs' tab (130/085 and 37.20 typed) refused while the
+    // database is away: `told` in a box, the entries and the grid's rows kept.
+    void vitalSignsRefusedAndKept(QAbstractButton* button, const QString& told) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        ClickWhenShown refused{"The database ", "OK"};
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&refused] { return refused.done(); }, 10000));
+        EXPECT_EQ(refused.answered().value(0), told) << refused.answered().join(" | ").toStdString();
+        EXPECT_EQ(w.mskBloodP->displayText(), "130/085");
+        EXPECT_EQ(w.mskTemp->displayText(), "37.20");
+        EXPECT_EQ(w.mshflexProcessed3->Rows(), 4) << "the grid keeps its rows";
+        EXPECT_EQ(w.mshflexProcessed3->TextMatrix(1, 2), "160/100");
+    }
 };
 
 // The round trips to the server that opening the workspace may take, from the
@@ -402,17 +415,7 @@ TEST_F(WorkspaceTest, LostServerIsToldInWordsAndTheNextSaveFindsItAgain) {
         {w.cmdSaveVitalSign, lost.refusal()},
         {w.cmdVitalExit[1], lost.readRefusal()},   // Refresh
     };
-    for (const auto& [button, told] : kActions) {
-        SCOPED_TRACE(button->objectName().toStdString());
-        ClickWhenShown refused{told, "OK"};
-        QTest::mouseClick(button, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&refused] { return refused.done(); }, 10000));
-        EXPECT_EQ(refused.answered().value(0), told) << refused.answered().join(" | ").toStdString();
-        EXPECT_EQ(w.mskBloodP->displayText(), "130/085");
-        EXPECT_EQ(w.mskTemp->displayText(), "37.20");
-        EXPECT_EQ(grid->Rows(), 4) << "the grid keeps its rows";
-        EXPECT_EQ(grid->TextMatrix(1, 2), "160/100");
-    }
+    for (const auto& [button, told] : kActions) vitalSignsRefusedAndKept(button, told);
 
     lost.back();
     QTest::mouseClick(w.cmdSaveVitalSign, Qt::LeftButton);
@@ -452,16 +455,7 @@ TEST_F(WorkspaceTest, ConnectionsAllInUseAreToldAsThatAndTheNextSaveStoresOnce) 
             {w.cmdVitalExit[1], limit + "The list could not be read; nothing changed. Try again in a moment, once a "
                                         "connection is free."},   // Refresh
         };
-        for (const auto& [button, told] : kActions) {
-            SCOPED_TRACE(button->objectName().toStdString());
-            ClickWhenShown refused{"The database server", "OK"};
-            QTest::mouseClick(button, Qt::LeftButton);
-            ASSERT_TRUE(QTest::qWaitFor([&refused] { return refused.done(); }, 10000));
-            EXPECT_EQ(refused.answered().value(0), told) << refused.answered().join(" | ").toStdString();
-            EXPECT_EQ(w.mskBloodP->displayText(), "130/085");
-            EXPECT_EQ(w.mskTemp->displayText(), "37.20");
-            EXPECT_EQ(grid->Rows(), 4) << "the grid keeps its rows";
-        }
+        for (const auto& [button, told] : kActions) vitalSignsRefusedAndKept(button, told);
     }
     QTest::mouseClick(w.cmdSaveVitalSign, Qt::LeftButton);
     EXPECT_EQ(vitalRows("245001"), 4);

@@ -1163,7 +1163,7 @@ SaveFate Connection::askAfter(SaveKey& key) {
         if (e.atConnectionLimit()) d->questionAtLimit = e.connectionLimitWords();
         qCInfo(connectionLog).noquote() << "A write in doubt could not be asked after:"
                                         << (e.atConnectionLimit()
-                                                ? QStringLiteral("the connections allowed are all in use (SQLSTATE 53300).")
+                                                ? QStringLiteral("the connections allowed are all in use.")
                                                 : e.message());
         if (asked && engine() == Engine::PostgreSQL && !m_lost) markLost();
         return SaveFate::NotKnown;
