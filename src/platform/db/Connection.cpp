@@ -1660,8 +1660,10 @@ void Connection::settleLostCommit(bool readOnly) {
     case SaveFate::NotKnown:
         key->inDoubt = true;
         // Not asked because the connections allowed are all in use: told as that.
-        if (!step && !d->questionAtLimit.isEmpty())
-            throw Error(outcomeUnknownAtLimitMessage(d->questionAtLimit), Error::Kind::OutcomeUnknown)
+        if (!d->questionAtLimit.isEmpty())
+            throw Error(step ? stepOutcomeUnknownAtLimitMessage(d->questionAtLimit)
+                             : outcomeUnknownAtLimitMessage(d->questionAtLimit),
+                        Error::Kind::OutcomeUnknown)
                 .onConnectionLimit(d->questionAtLimit);
         throw Error(step ? stepOutcomeUnknownMessage() : outcomeUnknownMessage(), Error::Kind::OutcomeUnknown);
     }

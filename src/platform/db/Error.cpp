@@ -61,12 +61,22 @@ QString outcomeUnknownMessage() {
                           "twice.");
 }
 
+namespace {
+// A write whose answer was lost (`what`: "your save", "this step") and that could not
+// be asked after because the connections allowed are all in use, told in `said`;
+// then what to do (`next`).
+QString inDoubtAtLimit(const QString& what, const QString& said, const QString& next) {
+    return QStringLiteral("The database server stopped answering while %1 was being stored: it may or may not have "
+                          "reached the database, and the server cannot be asked yet. %2 %3")
+        .arg(what, said, next);
+}
+} // namespace
+
 QString outcomeUnknownAtLimitMessage(const QString& said) {
-    return QStringLiteral("The database server stopped answering while your save was being stored: it may or may not "
-                          "have reached the database, and the server cannot be asked yet. %1 What you typed is still "
-                          "here. Once a connection is free, press Save again: the program first checks whether the "
-                          "save went through, and never stores it twice.")
-        .arg(said);
+    return inDoubtAtLimit(QStringLiteral("your save"), said,
+                          QStringLiteral("What you typed is still here. Once a connection is free, press Save again: "
+                                         "the program first checks whether the save went through, and never stores "
+                                         "it twice."));
 }
 
 QString earlierSaveStoredMessage() {
@@ -91,6 +101,11 @@ QString earlierSaveStoredSplitMessage(const QString& stored, const QString& left
 QString stepOutcomeUnknownMessage() {
     return QStringLiteral("The database server stopped answering while this step was being stored: it may or may not "
                           "have reached the database. Look again when the server is back before doing it again.");
+}
+
+QString stepOutcomeUnknownAtLimitMessage(const QString& said) {
+    return inDoubtAtLimit(QStringLiteral("this step"), said,
+                          QStringLiteral("Look again once a connection is free before doing it again."));
 }
 
 QString diskFullMessage(const QString& folder) {

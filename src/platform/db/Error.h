@@ -84,6 +84,9 @@ QString earlierSaveStoredSplitMessage(const QString& stored, const QString& left
 /// What the user reads when a step outside a save (a log line) was handed to the
 /// server and its answer lost: nobody can say whether it was stored.
 QString stepOutcomeUnknownMessage();
+/// As above, where the server could not be asked because the connections it allows
+/// are all in use: `said`, the words for that limit (connectionsInUseMessage's).
+QString stepOutcomeUnknownAtLimitMessage(const QString& said);
 /// What the user reads when the disk holding the database file is full.
 QString diskFullMessage(const QString& folder);
 /// What the user reads of a save when the database server's disk is full: `place`
