@@ -196,7 +196,13 @@ bool WindowSave::run(const QString& employee, const std::function<void()>& save)
     } catch (const db::Error& e) {
         thisTryTaken();
         // The server still away after a save in doubt: nobody can say yet whether that one is stored.
-        if (m_key.inDoubt && e.unreachable()) throw db::Error(db::outcomeUnknownMessage(), db::Error::Kind::OutcomeUnknown);
+        if (m_key.inDoubt && e.unreachable()) {
+            if (e.atConnectionLimit())
+                throw db::Error(db::outcomeUnknownAtLimitMessage(e.connectionLimitWords()),
+                                db::Error::Kind::OutcomeUnknown)
+                    .onConnectionLimit(e.connectionLimitWords());
+            throw db::Error(db::outcomeUnknownMessage(), db::Error::Kind::OutcomeUnknown);
+        }
         if (e.kind() != db::Error::Kind::EarlierSaveStored) throw;
         // An earlier try went through: nothing more was written.
         m_found = m_key.reference;

@@ -163,9 +163,14 @@ void frmStandBy::vkCmdOK_Click() {
         const QString atStake = session::WorkClosedWith(session::PatientForms(hiddenWindows()), false);
         const QString lost = atStake.isEmpty() ? QString() : atStake + QStringLiteral("\n\n");
         // (Settings that now name another database than the program's: told by the sign-in.)
-        const QString why = user->FailedOnAnotherDatabase()
-                                ? QStringLiteral("The program cannot be unlocked on another database.\n\n")
-                                : QStringLiteral("The database cannot be reached, so the program cannot be unlocked.\n\n");
+        // (The connections allowed all in use: told in the wait's words for it, never as a server away.)
+        const QString atLimit = user->FailedAtConnectionLimit();
+        const QString why =
+            user->FailedOnAnotherDatabase()
+                ? QStringLiteral("The program cannot be unlocked on another database.\n\n")
+            : !atLimit.isEmpty()
+                ? atLimit + QStringLiteral("\n\nThe program cannot be unlocked until a connection is free.\n\n")
+                : QStringLiteral("The database cannot be reached, so the program cannot be unlocked.\n\n");
         if (ui::MsgBox(why + lost + QStringLiteral("End the program?"),
                        ui::YesNo | ui::IconQuestion) == ui::AnswerYes)
             done(EndProgram);

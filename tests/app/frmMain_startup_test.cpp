@@ -266,7 +266,7 @@ TEST_F(MainWindowTest, AStartWithTheServerAwayWaitsInWordsAndGoesOnWhenItAnswers
         {"the server away, and the nurse gives up", away, {}, awayWords, true, "cmdExit"},
     };
     testsupport::NoPasswordFromTheEnvironment noOtherPassword;
-    std::optional<testsupport::LostServer> allInUse;   // the database's connection limit down to none
+    std::optional<testsupport::ConnectionsAllInUse> allInUse;
     if (pg) {
         // Told as what it is, in the server's words with its code, and waited for.
         cases.push_back({"a database whose connections are all in use, then free",

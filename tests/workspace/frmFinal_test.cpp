@@ -66,6 +66,19 @@ struct WorkspaceTest : searchtest::SearchTest {
     int vitalRows(const char* idNum) {
         return db.scalar("select count(*) from Station..tbNurseVitalSigns where IdNum = ?", {idNum}).toInt();
     }
+    // A press on the vital signs' tab (130/085 and 37.20 typed) refused while the
+    // database is away: `told` in a box, the entries and the grid's rows kept.
+    void vitalSignsRefusedAndKept(QAbstractButton* button, const QString& told) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        ClickWhenShown refused{"The database ", "OK"};
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&refused] { return refused.done(); }, 10000));
+        EXPECT_EQ(refused.answered().value(0), told) << refused.answered().join(" | ").toStdString();
+        EXPECT_EQ(w.mskBloodP->displayText(), "130/085");
+        EXPECT_EQ(w.mskTemp->displayText(), "37.20");
+        EXPECT_EQ(w.mshflexProcessed3->Rows(), 4) << "the grid keeps its rows";
+        EXPECT_EQ(w.mshflexProcessed3->TextMatrix(1, 2), "160/100");
+    }
 };
 
 // The round trips to the server that opening the workspace may take, from the
@@ -402,17 +415,7 @@ TEST_F(WorkspaceTest, LostServerIsToldInWordsAndTheNextSaveFindsItAgain) {
         {w.cmdSaveVitalSign, lost.refusal()},
         {w.cmdVitalExit[1], lost.readRefusal()},   // Refresh
     };
-    for (const auto& [button, told] : kActions) {
-        SCOPED_TRACE(button->objectName().toStdString());
-        ClickWhenShown refused{told, "OK"};
-        QTest::mouseClick(button, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&refused] { return refused.done(); }, 10000));
-        EXPECT_EQ(refused.answered().value(0), told) << refused.answered().join(" | ").toStdString();
-        EXPECT_EQ(w.mskBloodP->displayText(), "130/085");
-        EXPECT_EQ(w.mskTemp->displayText(), "37.20");
-        EXPECT_EQ(grid->Rows(), 4) << "the grid keeps its rows";
-        EXPECT_EQ(grid->TextMatrix(1, 2), "160/100");
-    }
+    for (const auto& [button, told] : kActions) vitalSignsRefusedAndKept(button, told);
 
     lost.back();
     QTest::mouseClick(w.cmdSaveVitalSign, Qt::LeftButton);
@@ -421,6 +424,89 @@ TEST_F(WorkspaceTest, LostServerIsToldInWordsAndTheNextSaveFindsItAgain) {
                         "BloodPressure = '130/085' and Temperature = '37.20' and UserID = '1001'").toInt(), 1);
     EXPECT_EQ(grid->Rows(), 5);
     EXPECT_EQ(w.mskBloodP->displayText(), "   /   ") << "the boxes are emptied after the save";
+}
+
+// The connections the database allows all in use while the window is open (its
+// session ended, the database's limit down to none): Save and Refresh are refused
+// in the server's words with its code, naming whose limit it is and who raises
+// it, never as a server that cannot be reached; nothing is saved and the entries
+// stay. Once a connection is free again, the next Save stores the set once.
+TEST_F(WorkspaceTest, ConnectionsAllInUseAreToldAsThatAndTheNextSaveStoresOnce) {
+    if (!TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    openFor("245001", "00012349", "I");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.tabSSTab1->setCurrentIndex(3);
+    ui::FlexGrid* grid = w.mshflexProcessed3;
+    typeInto(w.mskBloodP, "130085");
+    typeInto(w.mskTemp, "3720");
+    const db::Settings& s = db.settings();
+    const QString limit = QStringLiteral(
+        "The database server at 127.0.0.1:%1 takes no more connections now. It said: \"too many connections for "
+        "database \"%2\"\" (SQLSTATE 53300): the connections allowed to the database user \"%3\" or to the database "
+        "\"%2\" (their connection limit), or to the whole server (max_connections), are all in use. Whoever looks "
+        "after the server can raise that limit, or end sessions no longer in use. ").arg(s.port).arg(s.database, s.user);
+    {
+        ConnectionsAllInUse allInUse(db);
+        RealMessageBoxes real;
+        const struct { QAbstractButton* button; QString told; } kActions[] = {
+            {w.cmdSaveVitalSign, limit + "Nothing was saved. What you typed is still here; try again in a moment, "
+                                         "once a connection is free."},
+            {w.cmdVitalExit[1], limit + "The list could not be read; nothing changed. Try again in a moment, once a "
+                                        "connection is free."},   // Refresh
+        };
+        for (const auto& [button, told] : kActions) vitalSignsRefusedAndKept(button, told);
+    }
+    QTest::mouseClick(w.cmdSaveVitalSign, Qt::LeftButton);
+    EXPECT_EQ(vitalRows("245001"), 4);
+    EXPECT_EQ(db.scalar("select count(*) from Station..tbNurseVitalSigns where IdNum = '245001' and "
+                        "BloodPressure = '130/085' and Temperature = '37.20' and UserID = '1001'").toInt(), 1);
+    EXPECT_EQ(grid->Rows(), 5);
+}
+
+// A save's answer lost while the database takes no new connection (its limit down
+// to none, the window's session still open until the cut): the question the
+// program asks at once cannot be asked, and is told so in the server's words with
+// its code, as may or may not stored, never as a server that cannot be reached;
+// the same at the next press while the limit holds. Once a connection is free, the
+// next Save finds the earlier one stored, and nothing is stored twice.
+TEST_F(WorkspaceOverTheNetwork, AnAnswerLostWhileConnectionsAreAllInUseIsToldAsThatAndFoundStoredAfter) {
+    openFor("245001", "00012349", "I");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.tabSSTab1->setCurrentIndex(3);
+    typeInto(w.mskBloodP, "130085");
+    typeInto(w.mskTemp, "3720");
+    const db::Settings s = network->relay().settings(db);
+    const QString told = QStringLiteral(
+        "The database server stopped answering while your save was being stored: it may or may not have reached the "
+        "database, and the server cannot be asked yet. The database server at 127.0.0.1:%1 takes no more connections "
+        "now. It said: \"too many connections for database \"%2\"\" (SQLSTATE 53300): the connections allowed to the "
+        "database user \"%3\" or to the database \"%2\" (their connection limit), or to the whole server "
+        "(max_connections), are all in use. Whoever looks after the server can raise that limit, or end sessions no "
+        "longer in use. What you typed is still here. Once a connection is free, press Save again: the program first "
+        "checks whether the save went through, and never stores it twice.").arg(s.port).arg(s.database, s.user);
+    // (The database is the test's own: its name comes from the test support.)
+    db.exec(QStringLiteral("alter database %1 connection limit 0").arg(s.database));
+    network->relay().cutAtNextCommit(Relay::Cut::AfterCommit);
+    RealMessageBoxes real;
+    for (const char* press : {"the save whose answer is lost", "the next press, the limit still reached"}) {
+        SCOPED_TRACE(press);
+        ClickWhenShown said{"The database server stopped answering", "OK"};
+        QTest::mouseClick(w.cmdSaveVitalSign, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&said] { return said.done(); }, 10000));
+        EXPECT_EQ(said.answered().value(0), told) << said.answered().join(" | ").toStdString();
+        EXPECT_EQ(w.mskBloodP->displayText(), "130/085");
+    }
+    EXPECT_EQ(network->relay().cuts(), 1);
+    db.exec(QStringLiteral("alter database %1 connection limit -1").arg(s.database));
+    ClickWhenShown found{db::earlierSaveStoredMessage(), "OK"};
+    QTest::mouseClick(w.cmdSaveVitalSign, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&found] { return found.done(); }, 10000));
+    EXPECT_EQ(found.answered().value(0), db::earlierSaveStoredMessage()) << found.answered().join(" | ").toStdString();
+    EXPECT_EQ(vitalRows("245001"), 4);
+    EXPECT_EQ(db.scalar("select count(*) from Station..tbNurseVitalSigns where IdNum = '245001' and "
+                        "BloodPressure = '130/085' and Temperature = '37.20' and UserID = '1001'").toInt(), 1);
 }
 
 // Another workstation upgraded the database under this program: a save is refused

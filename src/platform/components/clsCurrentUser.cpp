@@ -136,6 +136,7 @@ QString serverPlace(const db::Settings& s) {
 OpenAttempt clsCurrentUser::tryOpen() {
     ComponentSettings settings;
     bool opened = false;
+    m_connectionLimit.clear();
     try {
         settings = ComponentSettings::load(m_settingsFile);
         openConnection(settings, opened);
@@ -149,7 +150,10 @@ OpenAttempt clsCurrentUser::tryOpen() {
             return {OpenAttempt::Outcome::Failed, db::startMessage(e)};
         qCWarning(signInLog).noquote() << e.message();
         // The connections allowed all in use: waited for too, told as it is.
-        if (e.unreachable() && e.atConnectionLimit()) return {OpenAttempt::Outcome::ServerAway, e.message()};
+        if (e.unreachable() && e.atConnectionLimit()) {
+            m_connectionLimit = e.message();
+            return {OpenAttempt::Outcome::ServerAway, e.message()};
+        }
         if (e.unreachable()) {
             return {OpenAttempt::Outcome::ServerAway,
                     QStringLiteral("The database server at %1 cannot be reached yet: it may be starting, or the "
@@ -169,6 +173,7 @@ void clsCurrentUser::ShowMain() {
     m_connected = false;
     m_failed = true;
     m_anotherDatabase = false;
+    m_connectionLimit.clear();
     m_employeeCode.clear();
     m_employeeName.clear();
     m_connection.reset();

@@ -79,6 +79,9 @@ public:
     /// It failed because the settings now name another database than the one the
     /// program started on (see db::ProgramDatabase): the refusal was shown.
     bool FailedOnAnotherDatabase() const { return m_failed && m_anotherDatabase; }
+    /// It failed while the server took no more connections (the last try met the
+    /// connection limit): what the wait told of that limit; empty otherwise.
+    QString FailedAtConnectionLimit() const { return m_failed ? m_connectionLimit : QString(); }
     QString EmployeeCode() const { return m_employeeCode; }
     QString EmployeeName() const { return m_employeeName; }
     /// The open connection; null while not connected.
@@ -105,6 +108,7 @@ private:
     bool m_connected = false;
     bool m_failed = false;
     bool m_anotherDatabase = false;
+    QString m_connectionLimit;   // the last try's words for the connection limit met
     QString m_employeeCode;
     QString m_employeeName;
     std::unique_ptr<clsLumoraClasses> m_classes;

@@ -602,6 +602,7 @@ struct Connection::Impl {
     size_t receiptAfter = 0;
     int receiptAfterDepth = 0;
     bool catalogueAhead = false;       // the tables' declarations go with the next read
+    QString questionAtLimit;           // the last question after a save was not asked: the connection limit's words
     quint64 savedAt = 0;               // the user's action in which the last save went through
     // The server's clock as last read, and when on the steady clock it was read.
     QDateTime serverClock;
@@ -671,23 +672,27 @@ void Connection::reopen(const std::function<void()>& whileClosed) {
     m_lost = false;
 }
 
+// What was under way: a save (or anything inside a transaction), a read alone, or
+// a read after the action's own save went through.
+Lost Connection::stepUnderWay(bool read) const {
+    return !read || m_depth > 0 ? Lost::Save : d->savedAt == currentUserAction() ? Lost::ReadAfterSave : Lost::Read;
+}
+
 Error Connection::unreachable(bool read) const {
-    const Lost what = !read || m_depth > 0           ? Lost::Save
-                      : d->savedAt == currentUserAction() ? Lost::ReadAfterSave
-                                                          : Lost::Read;
+    const Lost what = stepUnderWay(read);
     return Error(engine() == Engine::SQLite ? fileUnreachableMessage(m_settings.sqlitePath, what)
                                             : serverUnreachableMessage(what),
                  Error::Kind::Unreachable);
 }
 
-// A step refused because a pooler gave up waiting for a free server session for a
-// new connection: told in its words, then what became of the step as the words for
-// a server away say it; waited for as a server away is.
+// A step refused because the connections allowed are all in use (the database
+// user's, the database's or the server's limit, met by a connection opened again;
+// or a pooler that gave up waiting for a free server session): told in the words
+// of the start's refusal, then what became of the step. Waited for as a server
+// away is, never told as one.
 Error Connection::connectionsInUse(const Error& e, bool read) const {
-    const QString step = unreachable(read).message();
-    QString outcome = step.mid(step.indexOf(QLatin1String(": ")) + 2);
-    if (!outcome.isEmpty()) outcome[0] = outcome[0].toUpper();
-    return Error(e.message() + QLatin1Char(' ') + outcome, Error::Kind::Unreachable).onConnectionLimit();
+    const QString said = e.connectionLimitWords();
+    return Error(connectionsInUseMessage(said, stepUnderWay(read)), Error::Kind::Unreachable).onConnectionLimit(said);
 }
 
 void Connection::markLost() {
@@ -720,6 +725,8 @@ void Connection::ready(bool read) {
         } catch (const Error& e) {
             disconnect();
             m_lost = true;
+            // (Its own words went to the log where it was refused.)
+            if (e.atConnectionLimit()) throw connectionsInUse(e, read);
             throw failure(unreachable(read).message(), e.message(), {}, Error::Kind::Unreachable);
         }
         refuseAnotherDatabase(read);
@@ -1125,6 +1132,7 @@ SaveFate Connection::askAfter(SaveKey& key) {
     if (!key.made() || !key.sent) return d->keys.questionAnswered(key, 1, {});
     if (m_depth > 0) throw Error(QStringLiteral("A save is asked after only outside a transaction."));
     const QList<Statement> r = d->keys.question(key);
+    d->questionAtLimit.clear();
     int inserted = 0;
     QVariant reference;
     bool asked = false;
@@ -1151,7 +1159,12 @@ SaveFate Connection::askAfter(SaveKey& key) {
             reference = scalar(r.back().sql, r.back().params);
         }   // rolled back: asking stores nothing
     } catch (const Error& e) {
-        qCInfo(connectionLog).noquote() << "A write in doubt could not be asked after:" << e.message();
+        // (The limit's words quote the server's, which name the database user: not for the log.)
+        if (e.atConnectionLimit()) d->questionAtLimit = e.connectionLimitWords();
+        qCInfo(connectionLog).noquote() << "A write in doubt could not be asked after:"
+                                        << (e.atConnectionLimit()
+                                                ? QStringLiteral("the connections allowed are all in use.")
+                                                : e.message());
         if (asked && engine() == Engine::PostgreSQL && !m_lost) markLost();
         return SaveFate::NotKnown;
     }
@@ -1646,6 +1659,12 @@ void Connection::settleLostCommit(bool readOnly) {
         throw Error(serverUnreachableMessage(), Error::Kind::Unreachable);
     case SaveFate::NotKnown:
         key->inDoubt = true;
+        // Not asked because the connections allowed are all in use: told as that.
+        if (!d->questionAtLimit.isEmpty())
+            throw Error(step ? stepOutcomeUnknownAtLimitMessage(d->questionAtLimit)
+                             : outcomeUnknownAtLimitMessage(d->questionAtLimit),
+                        Error::Kind::OutcomeUnknown)
+                .onConnectionLimit(d->questionAtLimit);
         throw Error(step ? stepOutcomeUnknownMessage() : outcomeUnknownMessage(), Error::Kind::OutcomeUnknown);
     }
 }

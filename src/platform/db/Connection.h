@@ -285,6 +285,7 @@ private:
     void checkFile(bool read = false);
     void markLost();
     void saved();
+    Lost stepUnderWay(bool read) const;
     Error unreachable(bool read) const;
     Error connectionsInUse(const Error& e, bool read) const;
     template <class Run>

@@ -12,18 +12,30 @@ Q_LOGGING_CATEGORY(dbLog, "hemo.db")
 Error::Error(const QString& message, Kind kind)
     : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind) {}
 
-QString serverUnreachableMessage(Lost what) {
+namespace {
+// What became of the step under way, and when to try it again (`when`: "when the
+// server is back").
+QString stepFate(Lost what, const QString& when) {
     switch (what) {
-    case Lost::Read:
-        return QStringLiteral("The database server cannot be reached: the list could not be read; nothing changed. "
-                              "Try again when the server is back.");
+    case Lost::Read: return QStringLiteral("the list could not be read; nothing changed. Try again %1.").arg(when);
     case Lost::ReadAfterSave:
-        return QStringLiteral("The database server cannot be reached: what you saved is stored, but the list could not "
-                              "be read again. Try again (Refresh) when the server is back.");
+        return QStringLiteral("what you saved is stored, but the list could not be read again. Try again (Refresh) %1.")
+            .arg(when);
     case Lost::Save: break;
     }
-    return QStringLiteral("The database server cannot be reached: nothing was saved. What you typed is still here; "
-                          "try again when the server is back.");
+    return QStringLiteral("nothing was saved. What you typed is still here; try again %1.").arg(when);
+}
+} // namespace
+
+QString serverUnreachableMessage(Lost what) {
+    return QStringLiteral("The database server cannot be reached: ") +
+           stepFate(what, QStringLiteral("when the server is back"));
+}
+
+QString connectionsInUseMessage(const QString& said, Lost what) {
+    QString fate = stepFate(what, QStringLiteral("in a moment, once a connection is free"));
+    fate[0] = fate[0].toUpper();
+    return said + QLatin1Char(' ') + fate;
 }
 
 QString fileUnreachableMessage(const QString& path, Lost what) {
@@ -49,6 +61,24 @@ QString outcomeUnknownMessage() {
                           "twice.");
 }
 
+namespace {
+// A write whose answer was lost (`what`: "your save", "this step") and that could not
+// be asked after because the connections allowed are all in use, told in `said`;
+// then what to do (`next`).
+QString inDoubtAtLimit(const QString& what, const QString& said, const QString& next) {
+    return QStringLiteral("The database server stopped answering while %1 was being stored: it may or may not have "
+                          "reached the database, and the server cannot be asked yet. %2 %3")
+        .arg(what, said, next);
+}
+} // namespace
+
+QString outcomeUnknownAtLimitMessage(const QString& said) {
+    return inDoubtAtLimit(QStringLiteral("your save"), said,
+                          QStringLiteral("What you typed is still here. Once a connection is free, press Save again: "
+                                         "the program first checks whether the save went through, and never stores "
+                                         "it twice."));
+}
+
 QString earlierSaveStoredMessage() {
     return QStringLiteral("Your earlier save, whose answer was lost, did reach the database: it is stored. Nothing "
                           "more was saved this time, so nothing is stored twice.");
@@ -71,6 +101,11 @@ QString earlierSaveStoredSplitMessage(const QString& stored, const QString& left
 QString stepOutcomeUnknownMessage() {
     return QStringLiteral("The database server stopped answering while this step was being stored: it may or may not "
                           "have reached the database. Look again when the server is back before doing it again.");
+}
+
+QString stepOutcomeUnknownAtLimitMessage(const QString& said) {
+    return inDoubtAtLimit(QStringLiteral("this step"), said,
+                          QStringLiteral("Look again once a connection is free before doing it again."));
 }
 
 QString diskFullMessage(const QString& folder) {

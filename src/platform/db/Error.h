@@ -32,16 +32,22 @@ public:
     /// user's limit, the server's, or a pooler's pool): it passes as other sessions
     /// end, so it is waited for, and its message says why in the server's words.
     bool atConnectionLimit() const { return m_atLimit; }
-    Error& onConnectionLimit() {
+    /// `words`: what is said of the limit alone, where the message says more (what
+    /// became of a step); empty: the message is all of it.
+    Error& onConnectionLimit(const QString& words = {}) {
         m_atLimit = true;
+        m_limitWords = words;
         return *this;
     }
+    /// What is said of the limit reached, without what became of the step.
+    QString connectionLimitWords() const { return m_limitWords.isEmpty() ? m_message : m_limitWords; }
 
 private:
     QString m_message;
     Kind m_kind;
     QString m_fullDisk;
     bool m_atLimit = false;
+    QString m_limitWords;
 };
 
 /// What was under way when the database could not be reached, for the words the user reads.
@@ -53,11 +59,18 @@ enum class Lost {
 
 /// What the user reads when the database server cannot be reached.
 QString serverUnreachableMessage(Lost what = Lost::Save);
+/// What the user reads when the server takes no more connections (the connections
+/// allowed to the database user, the database or the whole server, or a pooler's
+/// pool, all in use): `said`, the start's words for it, then what became of the step.
+QString connectionsInUseMessage(const QString& said, Lost what = Lost::Save);
 /// What the user reads when the database file cannot be reached.
 QString fileUnreachableMessage(const QString& path, Lost what = Lost::Save);
 /// What the user reads when a save's commit was handed to the server and its
 /// answer lost, and the server cannot yet say whether it stored it.
 QString outcomeUnknownMessage();
+/// As above, where the server could not be asked because the connections it allows
+/// are all in use: `said`, the words for that limit (connectionsInUseMessage's).
+QString outcomeUnknownAtLimitMessage(const QString& said);
 /// What the user reads when a save whose outcome was not known turns out to have
 /// been stored, at the next save (which writes nothing).
 QString earlierSaveStoredMessage();
@@ -71,6 +84,9 @@ QString earlierSaveStoredSplitMessage(const QString& stored, const QString& left
 /// What the user reads when a step outside a save (a log line) was handed to the
 /// server and its answer lost: nobody can say whether it was stored.
 QString stepOutcomeUnknownMessage();
+/// As above, where the server could not be asked because the connections it allows
+/// are all in use: `said`, the words for that limit (connectionsInUseMessage's).
+QString stepOutcomeUnknownAtLimitMessage(const QString& said);
 /// What the user reads when the disk holding the database file is full.
 QString diskFullMessage(const QString& folder);
 /// What the user reads of a save when the database server's disk is full: `place`

@@ -295,7 +295,7 @@ TEST_F(PoolerTest, ConnectionsAllInUseAreToldAsWhatTheyAre) {
                                      "session (statement pooling): whoever looks after it can give its pool more "
                                      "sessions, or set the pooler's pool_mode to session (or transaction), or connect "
                                      "the program to the server directly. The list could not be read; nothing "
-                                     "changed. Try again when the server is back.")
+                                     "changed. Try again in a moment, once a connection is free.")
                           .arg(pooler.port()));
         }
         EXPECT_EQ(seen, QList<db::Awaiting>{db::Awaiting::FirstAnswer}) << "the wait said what it waits for";

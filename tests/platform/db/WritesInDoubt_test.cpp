@@ -154,6 +154,56 @@ TEST_F(WritesInDoubtTest, AStepIsAskedAfterByAKeyOfItsOwn) {
     }
 }
 
+// The answer of a commit lost, and the question asked at once meets the connection
+// limit (the database's down to none): a window's save and a step outside any save
+// are told "may or may not" in the limit's own words with its code, never as a
+// server that cannot be reached; the step's key stays on disk for its next asking.
+TEST_F(WritesInDoubtTest, AQuestionThatMeetsTheConnectionLimitIsToldInItsWords) {
+    const db::Settings s = relay->settings(db);
+    const QString said = QStringLiteral(
+        "The database server at 127.0.0.1:%1 takes no more connections now. It said: \"too many connections for "
+        "database \"%2\"\" (SQLSTATE 53300): the connections allowed to the database user \"%3\" or to the database "
+        "\"%2\" (their connection limit), or to the whole server (max_connections), are all in use. Whoever looks "
+        "after the server can raise that limit, or end sessions no longer in use.").arg(s.port).arg(s.database, s.user);
+    const QString inDoubt = QStringLiteral("The database server stopped answering while %1 was being stored: it may "
+                                           "or may not have reached the database, and the server cannot be asked yet. ");
+    const struct {
+        const char* what;
+        bool windowKey;
+        QString told;
+    } kCases[] = {
+        {"a window's save", true,
+         inDoubt.arg("your save") + said +
+             " What you typed is still here. Once a connection is free, press Save again: the program first checks "
+             "whether the save went through, and never stores it twice."},
+        {"a step outside a save", false,
+         inDoubt.arg("this step") + said + " Look again once a connection is free before doing it again."},
+    };
+    const auto limit = [this, &s](int n) {
+        db.exec(QStringLiteral("alter database %1 connection limit %2").arg(s.database).arg(n));
+    };
+    const auto raised = qScopeGuard([&limit] { limit(-1); });
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.what);
+        db.exec("delete from Hemodialysis..tbVitals");
+        c->scalar("select 1");   // connected again after the last case
+        db::SaveKey key;
+        key.window = QStringLiteral("Vital Signs");
+        relay->cutAtNextCommit(Relay::Cut::AfterCommit);
+        limit(0);
+        const Outcome told = save(*c, k.windowKey ? &key : nullptr);
+        limit(-1);
+        EXPECT_EQ(told.kind, Kind::OutcomeUnknown);
+        EXPECT_EQ(told.message, k.told);
+        EXPECT_EQ(rows(), 1);
+        EXPECT_EQ(kept(), 1) << "kept on disk until its fate is known";
+        if (k.windowKey) {
+            EXPECT_TRUE(key.inDoubt);
+            EXPECT_EQ(c->askAfter(key), db::SaveFate::Stored) << "asked again once a connection is free";
+        }
+    }
+}
+
 // A step told "may or may not" and then taken again: its key is asked after
 // before the next step goes, so the next start tells nothing of it (it was
 // answered, and the nurse took the step again).

@@ -14,6 +14,7 @@
 #include "session/Tirranel_clshemomain.h"
 #include "session/UserRights.h"
 #include "session/frmStandBy.h"
+#include "support/LostServer.h"
 #include "support/ModalAnswers.h"
 
 using namespace testsupport;
@@ -316,6 +317,40 @@ TEST_F(LockScreenTest, ServerDownNamesTheWorkTypedBehindTheLockBeforeItEnds) {
                                          "The work typed in Clinical Procedures is not saved and will be lost.\n\n"
                                          "End the program?");
     EXPECT_TRUE(lock.isVisible());
+}
+
+// The server takes no more connections at the unlock (the database's connection limit
+// reached): the wait says so in the server's words with its code, and once the nurse
+// gives the wait up, the offer to end the program names that limit, never a database
+// that cannot be reached. No keeps the lock and the signed-in session.
+TEST_F(LockScreenTest, ConnectionsAllInUseAtTheUnlockAreNamedInTheOfferToEnd) {
+    if (!TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    const db::Settings s = db.settings();
+    const QString said = QStringLiteral(
+        "The database server at %1:%2 takes no more connections now. It said: \"too many connections for database "
+        "\"%3\"\" (SQLSTATE 53300): the connections allowed to the database user \"%4\" or to the database \"%3\" "
+        "(their connection limit), or to the whole server (max_connections), are all in use. Whoever looks after the "
+        "server can raise that limit, or end sessions no longer in use.").arg(s.host).arg(s.port).arg(s.database, s.user);
+    const auto* before = session::state().CurrentUser.get();
+    QString waited;
+    ModalAnswers road;
+    road.drive("Waiting for the database server", [&waited](QWidget* wait) {
+        waited = find<QLabel>(wait, "lblMessage")->text();
+        click(find<QPushButton>(wait, "cmdExit"));
+    });
+    ui::MsgBoxScript answers{ui::AnswerNo};
+    {
+        const ConnectionsAllInUse allInUse(db);
+        click(find<QPushButton>(&lock, "vkCmdOK"));
+    }
+    EXPECT_TRUE(road.done()) << road.answered().join(" | ").toStdString();
+    EXPECT_TRUE(waited.startsWith(said)) << waited.toStdString();
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].prompt,
+              said + "\n\nThe program cannot be unlocked until a connection is free.\n\nEnd the program?");
+    EXPECT_TRUE(lock.isVisible()) << "No keeps the lock";
+    EXPECT_EQ(session::state().CurrentUser.get(), before);
+    EXPECT_EQ(session::state().SignedInEmployeeCode, "1001");
 }
 
 TEST_F(LockScreenTest, OtherWindowsHideWhileLockedAndComeBackAfterTheUnlock) {
