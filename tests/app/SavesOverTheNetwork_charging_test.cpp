@@ -52,6 +52,18 @@ struct ReceivableOverTheNetwork : SavesOverTheNetwork {
     saveroads::StaySlips slips{db, QStringLiteral("246004B"), {}};
     QString storedSlip;   // the slip of the try found stored after a change
 
+    // Another stay typed and picked, `told` answered at the choice.
+    void chooseStay(const QString& idNum, const QString& told) {
+        testsupport::RealMessageBoxes real;
+        ModalAnswers chosen;
+        chosen.drive(QStringLiteral("frmARPatients"),
+                     [](QWidget* picker) { testsupport::click(testsupport::find<QPushButton>(picker, "cmdSelect")); });
+        chosen.click(told, QStringLiteral("OK"));
+        w->txtPxName->setText(idNum);
+        testsupport::pressKey(w->txtPxName, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&chosen] { return chosen.done(); }, 20000)) << chosen.answered().join(" | ").toStdString();
+    }
+
     void SetUp() override {
         SavesOverTheNetwork::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -407,18 +419,9 @@ TEST_F(ReceivableOverTheNetwork, AnotherStayChosenEndsTheRoadAndItsLostAnswerNam
     };
     saveroads::StaySlips otherStay{db, QStringLiteral("246006B"), {}};
     otherStay.mark();
-    {
-        testsupport::RealMessageBoxes real;
-        ModalAnswers chosen;
-        chosen.drive(QStringLiteral("frmARPatients"),
-                     [](QWidget* picker) { testsupport::click(testsupport::find<QPushButton>(picker, "cmdSelect")); });
-        chosen.click(db::earlierSaveStoredSplitMessage(QStringLiteral("charge slip %1: HD HD001 x 1 (3,500.00)").arg(a),
-                                                       QStringLiteral("XR XR001 x 1 (0.00)")),
-                     QStringLiteral("OK"));
-        w->txtPxName->setText(QStringLiteral("246006B"));
-        testsupport::pressKey(w->txtPxName, Qt::Key_Return);
-        EXPECT_TRUE(QTest::qWaitFor([&chosen] { return chosen.done(); }, 20000)) << chosen.answered().join(" | ").toStdString();
-    }
+    chooseStay(QStringLiteral("246006B"),
+               db::earlierSaveStoredSplitMessage(QStringLiteral("charge slip %1: HD HD001 x 1 (3,500.00)").arg(a),
+                                                 QStringLiteral("XR XR001 x 1 (0.00)")));
     ASSERT_EQ(w->txtIDnum->text(), "246006B");
     EXPECT_EQ(saveroads::onScreen(*w), QStringList{"XR001 x 1 = 0"}) << "what the slip holds left the screen";
     // A line for the other stay, its save's answer lost too; a line added, and Save again.
@@ -461,18 +464,9 @@ TEST_F(ReceivableOverTheNetwork, AnotherStayChosenOverASaveNotStoredKeepsTheLine
     if (HasFatalFailure()) return;
     saveroads::StaySlips otherStay{db, QStringLiteral("246006B"), {}};
     otherStay.mark();
-    {
-        testsupport::RealMessageBoxes real;
-        ModalAnswers chosen;
-        chosen.drive(QStringLiteral("frmARPatients"),
-                     [](QWidget* picker) { testsupport::click(testsupport::find<QPushButton>(picker, "cmdSelect")); });
-        chosen.click(QStringLiteral("The charge slip, whose save's answer was lost, did not reach the database: it is not "
-                                    "stored. What is on screen is not saved yet."),
-                     QStringLiteral("OK"));
-        w->txtPxName->setText(QStringLiteral("246006B"));
-        testsupport::pressKey(w->txtPxName, Qt::Key_Return);
-        EXPECT_TRUE(QTest::qWaitFor([&chosen] { return chosen.done(); }, 20000)) << chosen.answered().join(" | ").toStdString();
-    }
+    chooseStay(QStringLiteral("246006B"), QStringLiteral("The charge slip, whose save's answer was lost, did not reach "
+                                                         "the database: it is not stored. What is on screen is not saved "
+                                                         "yet."));
     ASSERT_EQ(w->txtIDnum->text(), "246006B");
     EXPECT_EQ(saveroads::onScreen(*w), (QStringList{"HD001 x 1 = 3500", "XR001 x 1 = 0"}));
     save(road, [](ModalAnswers& answers) {
