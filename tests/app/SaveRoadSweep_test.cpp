@@ -41,6 +41,7 @@
 #include <set>
 
 #include "AllWindows.h"
+#include "SaveRoads.h"
 #include "app/Openers.h"
 #include "assessment/frmAssessmentEntry.h"
 #include "charging/ChargeEntryGrid.h"
@@ -523,18 +524,6 @@ struct Drive {
     bool savesAgain = false;
 };
 
-// A stay picked in the picker of the receivable entries, by its number.
-void pickStay(QLineEdit* search, QAbstractButton* kind, const QString& idNum) {
-    testsupport::RealMessageBoxes real;
-    ModalAnswers picked;
-    picked.drive(QStringLiteral("frmARPatients"),
-                 [](QWidget* picker) { testsupport::click(testsupport::find<QPushButton>(picker, "cmdSelect")); });
-    testsupport::click(kind);
-    search->setText(idNum);
-    testsupport::pressKey(search, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&picked] { return picked.done(); }, 20000));
-}
-
 // A request's line typed in its grid, the unit's settings for requests set (the form not printed).
 void typeRequestLine(QWidget* window, const QStringList& line) {
     session::State& s = session::state();
@@ -583,7 +572,7 @@ const std::map<QString, Drive>& drives() {
          {"vkCommand1(5)", "frmUserValidation",
           [](QWidget* window) {
               auto* w = static_cast<frmPostReceivable*>(window);
-              pickStay(w->txtPxName, w->optType[0], QStringLiteral("246004B"));
+              saveroads::pickStay(w->txtPxName, w->optType[0], QStringLiteral("246004B"));
               w->txtDoctorID->setText(QStringLiteral("D0101"));
               charging::appendLines(*w->mshflexEntry, {chargetest::line("HD", "HD001", "1", "3500", "3500", "N")});
           },
@@ -593,7 +582,7 @@ const std::map<QString, Drive>& drives() {
          {"cmdSave", "frmTransaction_UserValidation",
           [](QWidget* window) {
               auto* w = static_cast<frmReceivable*>(window);
-              pickStay(w->txtSname, w->optType[0], QStringLiteral("246004B"));
+              saveroads::pickStay(w->txtSname, w->optType[0], QStringLiteral("246004B"));
               charging::appendLines(*w->grdTable, {chargetest::line("HD", "HD001", "1", "3500", "3500")},
                                     w->entry().columns());
           },

@@ -51,6 +51,18 @@ void dropWindow(QPointer<Window>& w) {
     delete w.data();
 }
 
+// A stay picked in the picker of the receivable entries, by its number.
+inline void pickStay(QLineEdit* search, QAbstractButton* kind, const QString& idNum) {
+    testsupport::RealMessageBoxes real;
+    ModalAnswers picked;
+    picked.drive(QStringLiteral("frmARPatients"),
+                 [](QWidget* picker) { testsupport::click(testsupport::find<QPushButton>(picker, "cmdSelect")); });
+    testsupport::click(kind);
+    search->setText(idNum);
+    testsupport::pressKey(search, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&picked] { return picked.done(); }, 20000));
+}
+
 // The round trips a save behind the access validation may take (see roundTripsOfASave).
 constexpr quint64 kSaveRoundTrips = 6;
 

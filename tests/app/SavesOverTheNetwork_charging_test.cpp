@@ -215,18 +215,6 @@ QString chargesOf(testsupport::TestDb& db, const char* idNum) {
     return QStringLiteral("%1 x %2").arg(rs.integer("N")).arg(rs.number("Total"), 0, 'f', 2);
 }
 
-// A stay picked in a receivable entry's picker, by its number.
-void pickStay(QLineEdit* search, QAbstractButton* kind, const QString& idNum) {
-    testsupport::RealMessageBoxes real;
-    ModalAnswers picked;
-    picked.drive(QStringLiteral("frmARPatients"),
-                 [](QWidget* picker) { testsupport::click(testsupport::find<QPushButton>(picker, "cmdSelect")); });
-    testsupport::click(kind);
-    search->setText(idNum);
-    testsupport::pressKey(search, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&picked] { return picked.done(); }, 20000));
-}
-
 } // namespace
 
 struct RoadsEndOnARealDisplay : SavesOverTheNetwork {
@@ -306,7 +294,7 @@ TEST_F(RoadsEndOnARealDisplay, AStoredSaveIsStoredOnceToTheRoadsEndOnARealDispla
              auto* r = new frmReceivable(MainWindowTest::w.get());
              r->show();
              EXPECT_TRUE(QTest::qWaitForWindowExposed(r));
-             pickStay(r->txtSname, r->optType[0], QStringLiteral("246004B"));
+             saveroads::pickStay(r->txtSname, r->optType[0], QStringLiteral("246004B"));
              charging::appendLines(*r->grdTable, {chargetest::line("HD", "HD001", "1", "3500", "3500")},
                                    r->entry().columns());
              return r;
@@ -317,7 +305,7 @@ TEST_F(RoadsEndOnARealDisplay, AStoredSaveIsStoredOnceToTheRoadsEndOnARealDispla
              auto* r = new frmPostReceivable(MainWindowTest::w.get());
              r->show();
              EXPECT_TRUE(QTest::qWaitForWindowExposed(r));
-             pickStay(r->txtPxName, r->optType[0], QStringLiteral("246004B"));
+             saveroads::pickStay(r->txtPxName, r->optType[0], QStringLiteral("246004B"));
              r->txtDoctorID->setText(QStringLiteral("D0101"));
              charging::appendLines(*r->mshflexEntry, {chargetest::line("HD", "HD001", "1", "3500", "3500", "N")});
              return r;
