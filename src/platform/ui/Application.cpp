@@ -10,6 +10,7 @@
 #include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/WaitGate.h"
+#include "platform/ui/WindowSystem.h"
 
 namespace ui {
 
@@ -19,6 +20,12 @@ Application::UncaughtWitness& witnessRef() {
     return witness;
 }
 int uncaughtCount = 0;
+
+// The window system is chosen before Qt reads it.
+int& chosenWindowSystem(int& argc) {
+    chooseWindowSystem();
+    return argc;
+}
 
 // What the nurse reads of an exception nobody caught: a database's words as they are,
 // which never hold a statement or a code.
@@ -35,7 +42,7 @@ QString wordsOf(const std::exception_ptr& e) {
 }
 } // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+Application::Application(int& argc, char** argv) : QApplication(chosenWindowSystem(argc), argv) {
     detail::eventsScoped(true);
     detail::installWaitGate();
 }

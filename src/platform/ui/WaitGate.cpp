@@ -77,15 +77,26 @@ Gate& gate() {
     return g;
 }
 
+// Whether `receiver` is a window of widgets and `event` its close.
+bool isWindowClose(const QObject* receiver, const QEvent* event) {
+    return event->type() == QEvent::Close && receiver->isWidgetType() &&
+           static_cast<const QWidget*>(receiver)->isWindow();
+}
+
 // What a person makes in a window: a key, a click, a wheel turned, and a close that the
-// window system asks for (its close box, Alt+F4 to the window manager), which reaches the
-// widget as a spontaneous close. A window's own close (its accept, its close()) is the
-// program's, never held: held behind a key still held for the window, a dialog accepted
-// after a wait would not hide, and the loop of its exec() would run on under it. (At the
-// window's QWindow both come as the window system's; only at the widget do they differ.)
+// window system asks for (its close box, Alt+F4). A window's own close (its accept, its
+// close()) is the program's, never held: held behind a key still held for the window, a
+// dialog accepted after a wait would not hide, and the loop of its exec() would run on
+// under it. Which close is whose is decided by what the program itself runs, not by how
+// the event came: inside a wait nothing of the windows runs (their timers, input and
+// queued calls wait for its end), so a close that reaches a window then is the window
+// system's, whether an X window manager's (a spontaneous close) or a Wayland compositor's
+// (Qt's Wayland plugin closes the window's QWindow, which reaches the widget as the
+// program's own close would); see heldByWait. Outside a wait, only a close the X server
+// hands over (spontaneous) waits behind what is still held for its window.
 bool isInput(const QObject* receiver, const QEvent* event) {
     switch (event->type()) {
-    case QEvent::Close: return event->spontaneous() && receiver->isWidgetType();
+    case QEvent::Close: return event->spontaneous() && isWindowClose(receiver, event);
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::Shortcut:
@@ -301,7 +312,7 @@ bool heldByWait(QObject* receiver, QEvent* event) {
     default:
         break;
     }
-    if (!isInput(receiver, event) || !windowOf(receiver)) return false;
+    if (!(isInput(receiver, event) || isWindowClose(receiver, event)) || !windowOf(receiver)) return false;
     hold(receiver, event);
     return true;
 }

@@ -152,12 +152,28 @@ void typeInto(QWidget* window, Qt::Key key, const QString& text) {
         QCoreApplication::postEvent(window->windowHandle(), new QKeyEvent(type, key, Qt::NoModifier, text));
 }
 
+// A dialog whose close handler notes whether it ran inside a wait (where a question it
+// asks would take no key).
+class ClosingDialog : public QDialog {
+public:
+    int closes = 0;
+    int closesInAWait = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        ++closes;
+        if (db::WaitWindow::inSight()) ++closesInAWait;
+        QDialog::closeEvent(event);
+    }
+};
+
 // What the gate holds for a window is what was typed or clicked into it, never the
 // window's own close. A dialog accepted after a wait (a sign-in accepted after its
 // connection's wait) with a key typed into it meanwhile still held: it hides at its
 // accept, so that its exec() returns, and the key held for it reaches nothing once it
 // is closed. A close the window system asks for during a wait (its close box) is the
-// person's: it comes after the wait, and the window's close handler decides.
+// person's, however it reaches the window: it comes after the wait, and the window's
+// close handler decides then.
 TEST(WaitGate, AWindowsOwnCloseGoesAtOnceAndACloseAskedForInAWaitComesAfterIt) {
     {
         SCOPED_TRACE("the dialog accepted after the wait, a key held for it");
@@ -177,22 +193,35 @@ TEST(WaitGate, AWindowsOwnCloseGoesAtOnceAndACloseAskedForInAWaitComesAfterIt) {
         QTest::qWait(100);
         EXPECT_EQ(box->text(), QString()) << "the key held for the dialog reached it once closed";
     }
-    {
-        SCOPED_TRACE("a close asked for during the wait");
-        QDialog dialog;
+    const struct {
+        const char* how;
+        void (*ask)(QWidget* window);
+    } kCloses[] = {
+        // An X window manager's close reaches the window as the window system's event.
+        {"as an X window manager's close comes",
+         [](QWidget* window) {
+             QCloseEvent close;
+             QCoreApplication::sendEvent(window->windowHandle(), &close);
+         }},
+        // Qt's Wayland plugin answers a compositor's close by closing the QWindow,
+        // which reaches the widget as the program's own close would.
+        {"as Qt's Wayland plugin closes the window for its compositor",
+         [](QWidget* window) { window->windowHandle()->close(); }},
+    };
+    for (const auto& c : kCloses) {
+        SCOPED_TRACE(c.how);
+        ClosingDialog dialog;
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         {
-            // (As the window manager's close reaches the window.)
-            WaitWhile wait([&dialog] {
-                QCloseEvent close;
-                QCoreApplication::sendEvent(dialog.windowHandle(), &close);
-            });
+            WaitWhile wait([&dialog, &c] { c.ask(&dialog); });
             wait.runEvents(-1, false, 300);
             EXPECT_TRUE(dialog.isVisible()) << "closed inside the wait";
         }
         EXPECT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.isVisible(); }, 2000))
             << "the close asked for in the wait never came";
+        EXPECT_EQ(dialog.closesInAWait, 0) << "the close handler ran inside the wait";
+        EXPECT_EQ(dialog.closes, 1);
         EXPECT_EQ(ui::heldInput(), 0);
     }
 }
