@@ -125,3 +125,15 @@ function(hemo_add_real_display_test program filter)
   set_tests_properties(${program}/real-display PROPERTIES LABELS ${labels} TIMEOUT ${whole}
     ENVIRONMENT "HEMO_TEST_REAL_DISPLAY=1;HEMO_TEST_SECONDS=${limit}")
 endfunction()
+
+# hemo_add_wayland_desktop_test(program filter [DATABASE]): the same on a Wayland desktop of
+# their own (scripts/on-wayland-desktop: a compositor with XWayland), where the program
+# takes the road it takes on a ward's Wayland desktop by itself.
+function(hemo_add_wayland_desktop_test program filter)
+  hemo_extra_run_label(labels limit ${ARGN})
+  math(EXPR whole "${limit} * 2")
+  add_test(NAME ${program}/wayland-desktop COMMAND ${CMAKE_SOURCE_DIR}/scripts/on-wayland-desktop
+    $<TARGET_FILE:${program}> --gtest_filter=${filter})
+  set_tests_properties(${program}/wayland-desktop PROPERTIES LABELS ${labels} TIMEOUT ${whole}
+    ENVIRONMENT "HEMO_TEST_REAL_DISPLAY=1;HEMO_TEST_SECONDS=${limit}")
+endfunction()

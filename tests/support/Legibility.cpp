@@ -740,6 +740,10 @@ void useSmallestScreen() {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && platform != "offscreen")
         return;
+    // A run on a real desktop that names no plugin (scripts/on-wayland-desktop) draws where
+    // the program itself chooses to, as it does on a ward's desktop.
+    if (platform.isEmpty() && qEnvironmentVariableIsSet("HEMO_TEST_REAL_DISPLAY"))
+        return;
     // Each test process writes its own file and removes it when it ends: a file shared by
     // the processes of a parallel run was once missing at another process's start.
     static QTemporaryFile config(QDir::tempPath() + QStringLiteral("/hemo-tests-screen-XXXXXX.json"));

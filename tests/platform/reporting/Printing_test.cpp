@@ -23,9 +23,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -521,4 +524,43 @@ TEST_F(PrintingTest, ThePrintSystemsRefusalsAreToldByWhatItAnswered)
     EXPECT_LT(clock.elapsed(), 3000) << "told at once, not after the limit";
     EXPECT_EQ(system->jobsTaken(), before);
     system->removePrinter(QStringLiteral("Closed"));
+}
+
+// On a real display (an X server: Xvfb with its window manager, or XWayland on a Wayland
+// desktop, scripts/on-xvfb and scripts/on-wayland-desktop), the print dialog opened over a
+// report's window gets the keyboard from the window system, and Return typed at the
+// keyboard prints: here into the file chosen in it.
+TEST_F(PrintingTest, ThePrintDialogTakesTheKeyboardAndPrintsOnARealDisplay)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        if (qEnvironmentVariableIsSet("HEMO_TEST_REAL_DISPLAY"))
+            FAIL() << "no X display or no xdotool";
+        GTEST_SKIP() << "a real display and xdotool";
+    }
+    const auto report = wideList(QStringLiteral("Census"), QPageSize(QPageSize::A4), true);
+    QWidget viewer;
+    viewer.setWindowTitle(QStringLiteral("Print Census"));
+    viewer.resize(640, 480);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    const QString file = dir.filePath(QStringLiteral("Census by keys.pdf"));
+    QString keyboard;
+    testsupport::whenModal([&](QWidget* window) {
+        auto* dialog = testsupport::modalAs<PrintDialog>(window);
+        auto* printers = testsupport::find<QComboBox>(dialog, QStringLiteral("cboPrinter"));
+        printers->setCurrentIndex(printers->findData(QString()));
+        testsupport::find<QLineEdit>(dialog, QStringLiteral("txtFile"))->setText(file);
+        if (!QTest::qWaitFor([dialog] { return QGuiApplication::focusWindow() == dialog->windowHandle(); }, 5000)) {
+            keyboard = QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->title() : QStringLiteral("none");
+            dialog->reject();
+            return;
+        }
+        // (Fixed words: a key at the display.)
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    }, 15000);
+    bool printed = false;
+    EXPECT_EQ(wordsOf([&] { printed = printWithDialog(*report, &viewer); }), QString());
+    EXPECT_EQ(keyboard, QString()) << "the dialog did not get the keyboard; it was at " << keyboard.toStdString();
+    EXPECT_TRUE(printed) << "the dialog was not answered by the key typed";
+    EXPECT_EQ(missingWords(ownWords(*report, dir), reporttest::pdfText(file)), QStringList());
 }
