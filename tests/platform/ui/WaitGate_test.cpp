@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStringListModel>
 #include <QTest>
 #include <QTimer>
@@ -224,6 +226,50 @@ TEST(WaitGate, AWindowsOwnCloseGoesAtOnceAndACloseAskedForInAWaitComesAfterIt) {
         EXPECT_EQ(dialog.closes, 1);
         EXPECT_EQ(ui::heldInput(), 0);
     }
+}
+
+// On a real display (Xvfb's X server, or XWayland on a Wayland desktop: scripts/on-xvfb,
+// scripts/on-wayland-desktop), keys typed at the keyboard while a wait holds the program
+// reach the window they were typed in, in order, after the wait, and not the dialog the
+// program opens as the wait ends; the dialog takes what is typed into it once it shows.
+TEST(WaitGate, KeysTypedAtTheKeyboardDuringAWaitLandWhereTypedOnARealDisplay) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        if (qEnvironmentVariableIsSet("HEMO_TEST_REAL_DISPLAY")) FAIL() << "no X display or no xdotool";
+        GTEST_SKIP() << "a real display and xdotool";
+    }
+    // (Fixed words: keys at the display, its tool ended once they are all typed.)
+    const auto type = [](const char* text) {
+        return QProcess::execute(QStringLiteral("xdotool"),
+                                 {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+                                  QString::fromLatin1(text)}) == 0;
+    };
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Typed Ahead"));
+    auto* box = new QLineEdit(&window);
+    window.resize(300, 100);
+    window.show();
+    box->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&window] { return QGuiApplication::focusWindow() == window.windowHandle(); }, 5000))
+        << "the window did not get the keyboard";
+    {
+        WaitWhile wait([&] { EXPECT_TRUE(type("cs21004")); });
+        wait.runEvents(-1, false, 1500);
+        EXPECT_EQ(box->text(), QString()) << "a key reached the window inside the wait";
+    }
+    QDialog dialog(&window);
+    auto* other = new QLineEdit(&dialog);
+    dialog.setWindowTitle(QStringLiteral("Opened After The Wait"));
+    dialog.open();
+    other->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&dialog] { return QGuiApplication::focusWindow() == dialog.windowHandle(); }, 5000))
+        << "the dialog did not get the keyboard";
+    EXPECT_TRUE(type("ok"));
+    EXPECT_TRUE(QTest::qWaitFor([other] { return other->text() == QLatin1String("ok"); }, 5000))
+        << "the dialog shows \"" << other->text().toStdString() << "\"";
+    dialog.accept();
+    EXPECT_TRUE(QTest::qWaitFor([box] { return box->text() == QLatin1String("cs21004"); }, 5000))
+        << "the window shows \"" << box->text().toStdString() << "\"";
+    EXPECT_EQ(ui::heldInput(), 0);
 }
 
 } // namespace waitgate
