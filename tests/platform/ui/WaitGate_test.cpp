@@ -15,12 +15,16 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include <sys/resource.h>
+#include <xcb/xcb.h>
 
 // (Named: the test files of a folder are compiled together.)
 namespace waitgate {
@@ -269,6 +273,53 @@ TEST(WaitGate, KeysTypedAtTheKeyboardDuringAWaitLandWhereTypedOnARealDisplay) {
     dialog.accept();
     EXPECT_TRUE(QTest::qWaitFor([box] { return box->text() == QLatin1String("cs21004"); }, 5000))
         << "the window shows \"" << box->text().toStdString() << "\"";
+    EXPECT_EQ(ui::heldInput(), 0);
+}
+
+// The close a window manager sends for its close box or Alt+F4 (WM_DELETE_WINDOW) sent to
+// `window` through the X display: false when there is none.
+bool askToCloseAtTheDisplay(const QWidget* window) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) return false;
+    xcb_connection_t* connection = x11->connection();
+    const auto atom = [connection](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    };
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window->winId());
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    if (message.type == XCB_ATOM_NONE || message.data.data32[0] == XCB_ATOM_NONE) return false;
+    xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    return xcb_flush(connection) > 0;
+}
+
+// On a real display, the window manager's close of a window whose close handler would ask
+// its question, sent during a wait, comes after the wait: the handler runs once, outside it.
+TEST(WaitGate, ACloseTheWindowManagerAsksForInAWaitComesAfterItOnARealDisplay) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        if (qEnvironmentVariableIsSet("HEMO_TEST_REAL_DISPLAY")) FAIL() << "no X display";
+        GTEST_SKIP() << "a real display";
+    }
+    ClosingDialog dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    {
+        WaitWhile wait([&dialog] { EXPECT_TRUE(askToCloseAtTheDisplay(&dialog)); });
+        wait.runEvents(-1, false, 1000);
+        EXPECT_TRUE(dialog.isVisible()) << "closed inside the wait";
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.isVisible(); }, 5000))
+        << "the close asked for in the wait never came";
+    EXPECT_EQ(dialog.closesInAWait, 0) << "the close handler ran inside the wait";
+    EXPECT_EQ(dialog.closes, 1);
     EXPECT_EQ(ui::heldInput(), 0);
 }
 
