@@ -298,6 +298,13 @@ QSizeF pdfPageSize(const QString& file)
     return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
 }
 
+int pdfPageCount(const QString& file)
+{
+    static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
+    const QRegularExpressionMatch m = pages.match(runTool(QStringLiteral("pdfinfo"), {file}));
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
 namespace {
 
 struct PdfWordBox {

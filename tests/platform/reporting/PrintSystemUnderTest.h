@@ -64,6 +64,8 @@ private:
 
 /// The page size of a PDF's first page, in points, as poppler reads it; empty when unreadable.
 QSizeF pdfPageSize(const QString& file);
+/// How many pages a PDF holds, as poppler reads it; 0 when unreadable.
+int pdfPageCount(const QString& file);
 /// The words of a PDF that stand past any edge of their page, each "word (page N)".
 QStringList wordsOutsideThePage(const QString& file);
 /// Where the words of a PDF's first page stand, in points.

@@ -194,26 +194,39 @@ TEST_F(PrintingTest, TheJobIsOnTheReportsPaperWhole)
     }
 }
 
-// The pages chosen in the dialog are the pages the job holds.
+// The pages chosen in the dialog are the pages printed, on a printer (the job holds
+// them) and into a file (the file holds them, each on a page of its own).
 TEST_F(PrintingTest, ThePagesChosenInTheDialogAreThePagesPrinted)
 {
     const auto report = wideList(QStringLiteral("Census"), QPageSize(QPageSize::A4), true, 120);
     ASSERT_GE(report->pageCount(), 4);
-    const int before = int(system->documents().size());
-    testsupport::whenModal([](QWidget* window) {
-        auto* dialog = testsupport::modalAs<PrintDialog>(window);
-        testsupport::find<QSpinBox>(dialog, QStringLiteral("txtFrom"))->setValue(2);
-        testsupport::find<QSpinBox>(dialog, QStringLiteral("txtTo"))->setValue(3);
-        pressPrint(window);
-    });
-    EXPECT_EQ(wordsOf([&] { EXPECT_TRUE(printWithDialog(*report, nullptr)); }), QString());
-    system->waitForJobs();
-    const QString job = newDocument(before);
-    ASSERT_FALSE(job.isEmpty()) << "no job reached the print system";
-    const QString words = reporttest::pdfText(job).join(QLatin1Char(' '));
-    const QString of = QStringLiteral(" of %1").arg(report->pageCount());
-    EXPECT_TRUE(words.contains(QStringLiteral("Page 2") + of) && words.contains(QStringLiteral("Page 3") + of)) << words.toStdString();
-    EXPECT_FALSE(words.contains(QStringLiteral("Page 1") + of) || words.contains(QStringLiteral("Page 4") + of));
+    for (const bool intoFile : {false, true}) {
+        SCOPED_TRACE(intoFile ? "into a file" : "on the printer");
+        const int before = int(system->documents().size());
+        const QString file = dir.filePath(QStringLiteral("Census pages 2 to 3.pdf"));
+        testsupport::whenModal([&](QWidget* window) {
+            auto* dialog = testsupport::modalAs<PrintDialog>(window);
+            testsupport::find<QSpinBox>(dialog, QStringLiteral("txtFrom"))->setValue(2);
+            testsupport::find<QSpinBox>(dialog, QStringLiteral("txtTo"))->setValue(3);
+            if (intoFile) printIntoFile(window, file);
+            else pressPrint(window);
+        });
+        EXPECT_EQ(wordsOf([&] { EXPECT_TRUE(printWithDialog(*report, nullptr)); }), QString());
+        QString printed = file;
+        if (!intoFile) {
+            system->waitForJobs();
+            printed = newDocument(before);
+            ASSERT_FALSE(printed.isEmpty()) << "no job reached the print system";
+        } else {
+            EXPECT_EQ(int(system->documents().size()), before) << "nothing went to the print system";
+            ASSERT_TRUE(QFile::exists(file));
+        }
+        const QString words = reporttest::pdfText(printed).join(QLatin1Char(' '));
+        const QString of = QStringLiteral(" of %1").arg(report->pageCount());
+        EXPECT_TRUE(words.contains(QStringLiteral("Page 2") + of) && words.contains(QStringLiteral("Page 3") + of)) << words.toStdString();
+        EXPECT_FALSE(words.contains(QStringLiteral("Page 1") + of) || words.contains(QStringLiteral("Page 4") + of));
+        EXPECT_EQ(reporttest::pdfPageCount(printed), 2);
+    }
 }
 
 // Paper other than the report's, chosen in the dialog or left by the printer, takes
