@@ -145,8 +145,10 @@ void printIntoFile(QWidget* window, const QString& file)
 } // namespace
 
 // The job goes on the report's own paper and orientation, whatever the printer's
-// default, by the viewer's dialog and by the direct road, and every word of the
-// report is on the page.
+// default, by the viewer's dialog and by the direct road: the print system is told a
+// landscape job is landscape, and lays its pages across the paper the right way up
+// (turned a quarter anticlockwise on the sheet, as a landscape page is printed), every
+// word of the report on the sheet.
 TEST_F(PrintingTest, TheJobIsOnTheReportsPaperWhole)
 {
     enum Road { Direct, Dialog, DialogAndPaper };
@@ -155,16 +157,23 @@ TEST_F(PrintingTest, TheJobIsOnTheReportsPaperWhole)
         QPageSize paper;
         bool landscape;
         Road road;
-        QString job;       // the job's page, points
-        QString offered;   // the paper the dialog offers first
+        QString job;          // the job's page, points
+        QString offered;      // the paper the dialog offers first
+        QString orientation;  // the job's orientation as the print system keeps it; empty: none asked
+        QString sheet;        // the printed sheet as it comes out, points
+        QString runs;         // which way a line of the report runs on that sheet
     };
     const QPageSize slip(QSizeF(396, 612), QPageSize::Point);
     const Case cases[] = {
-        {"an A4 landscape list through the dialog", QPageSize(QPageSize::A4), true, DialogAndPaper, "842x595", "A4"},
-        {"an A4 portrait list through the dialog", QPageSize(QPageSize::A4), false, Dialog, "595x842", {}},
-        {"a slip of its own size through the dialog", slip, false, DialogAndPaper, "396x612", "Statement"},
-        {"an A4 landscape list printed directly", QPageSize(QPageSize::A4), true, Direct, "842x595", {}},
-        {"a slip of its own size printed directly", slip, false, Direct, "396x612", {}},
+        {"an A4 landscape list through the dialog", QPageSize(QPageSize::A4), true, DialogAndPaper, "842x595", "A4",
+         "landscape", "595x842", "up"},
+        {"an A4 portrait list through the dialog", QPageSize(QPageSize::A4), false, Dialog, "595x842", {}, {}, "595x842",
+         "right"},
+        {"a slip of its own size through the dialog", slip, false, DialogAndPaper, "396x612", "Statement", {}, "396x612",
+         "right"},
+        {"an A4 landscape list printed directly", QPageSize(QPageSize::A4), true, Direct, "842x595", {}, "landscape",
+         "595x842", "up"},
+        {"a slip of its own size printed directly", slip, false, Direct, "396x612", {}, {}, "396x612", "right"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -187,7 +196,13 @@ TEST_F(PrintingTest, TheJobIsOnTheReportsPaperWhole)
         const QString job = newDocument(before);
         ASSERT_FALSE(job.isEmpty()) << "no job reached the print system";
         EXPECT_EQ(points(reporttest::pdfPageSize(job)), c.job);
+        const QMap<QString, QString> kept = system->jobAttributes(job);
+        ASSERT_FALSE(kept.isEmpty()) << "the print system has no such job";
+        EXPECT_EQ(kept.value(QStringLiteral("orientation-requested")), c.orientation);
+        EXPECT_NE(kept.value(QStringLiteral("landscape")), QStringLiteral("false"));
         const QString paper = system->printedFile(QStringLiteral("Ward"));
+        EXPECT_EQ(points(reporttest::pdfPageSize(paper)), c.sheet);
+        EXPECT_EQ(reporttest::textRuns(paper, QStringLiteral("Code"), QStringLiteral("Amount")), c.runs);
         EXPECT_EQ(reporttest::wordsOutsideThePage(job), QStringList());
         EXPECT_EQ(reporttest::wordsOutsideThePage(paper), QStringList());
         EXPECT_EQ(missingWords(ownWords(*report, dir), reporttest::pdfText(paper)), QStringList());
