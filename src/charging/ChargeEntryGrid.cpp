@@ -642,6 +642,11 @@ bool ChargeEntryGrid::dosageStep() {
     }
     set(m_col.dosage, search.DosageRecord().ResultCode());
     set(m_col.quantity, plainNumber(text::Money::fromText(search.DosageRecord()[QStringLiteral("Frequency")])));
+    // The amount is that of the units the dosage gives, as a quantity typed gives it.
+    if (const auto amount = lineAmount(text(m_col.quantity), text(m_col.unitPrice))) {
+        const bool stat = text(m_col.stat).trimmed().compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
+        set(m_col.amount, plainNumber(stat ? statAmount(*amount, loadStatRate()) : *amount));
+    }
     if (!allowZeroOnHand()) return true;
     // The stock of this row's item, not of the item searched last.
     const double stock = stockOnHand(text(m_col.item), session::state().CurrentLocationID);

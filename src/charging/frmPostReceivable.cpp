@@ -69,8 +69,6 @@ frmPostReceivable::frmPostReceivable(QWidget* parent)
     connect(vkCommand1[1], &QPushButton::clicked, this, ui::guarded(this, &frmPostReceivable::cmdClear_Click));
     connect(mshflexPackage, &ui::FlexGrid::Click, this, ui::guarded(this, &frmPostReceivable::mshflexPackage_Picked));
     connect(mshflexPackageList, &ui::FlexGrid::Click, this, ui::guarded(this, &frmPostReceivable::mshflexPackageList_Picked));
-    for (auto chosen : {&ui::FlexGrid::Click, &ui::FlexGrid::DblClick})
-        connect(mshflexList, chosen, this, [this] { m_lineChosenLast = true; });
 
     Form_Load();
 }
@@ -163,10 +161,11 @@ void frmPostReceivable::printPostedSlip() {
               charging::slipNotReadMessage(s.PostingReferenceNum));
 }
 
-// A package line's slip (the package lines grid), a package's own slip, or the
-// slip of a line of the individual list, as Post Charge prints it: of what was chosen last.
+// The slip of the line shown chosen: on the Individual Charges tab, its line's slip as
+// Post Charge prints it; on the Package Charges tab, a package line's slip (the package
+// lines grid) or a package's own slip.
 void frmPostReceivable::reprintSlip(const charging::ListedCharge& line) {
-    if (m_lineChosenLast || (txtPackRefNum->text().isEmpty() && !text::IsNumeric(txtPackageID->text())))
+    if (!line.fromPackageList || (txtPackRefNum->text().isEmpty() && !text::IsNumeric(txtPackageID->text())))
         return frmCharge::reprintSlip(line);
     QString file, first, slip;
     if (!txtPackRefNum->text().isEmpty()) {
@@ -185,13 +184,11 @@ void frmPostReceivable::reprintSlip(const charging::ListedCharge& line) {
 }
 
 void frmPostReceivable::mshflexPackage_Picked() {
-    m_lineChosenLast = false;
     txtPackageID->setText(mshflexPackage->TextMatrix(mshflexPackage->Row(), 1));
     txtPackRefNum->clear();
 }
 
 void frmPostReceivable::mshflexPackageList_Picked() {
-    m_lineChosenLast = false;
     txtPackRefNum->setText(mshflexPackageList->TextMatrix(mshflexPackageList->Row(), 6));
     txtPackageID->clear();
 }

@@ -42,7 +42,4 @@ private:
 
     QString m_patientTypeChoice;
     QString m_chosenIdNum;
-    // A line of the individual list was chosen after any package or package line:
-    // Re-print ChargeSlip prints its slip, whatever the package boxes still hold.
-    bool m_lineChosenLast = false;
 };

@@ -1597,17 +1597,20 @@ void frmRegistration::writeMasterUpdates(db::Connection& c) {
 void frmRegistration::writeEditStep(db::Connection& c) {
     const session::State& s = session::state();
     const bool inpatient = m_patientType == QLatin1String("I");
+    // The account as a save stores it: a personal plan's account box still shows the hospital
+    // number's mark after a stored try drew the number.
+    const QString account = accountForSave();
     c.send(QString::fromLatin1(kHistoryCopy), {c.now(), RegIdNum});
     writeMasterUpdates(c);
     if (inpatient)
-        c.send(QString::fromLatin1(kAdmissionAccount), {txtAccountID->text(), s.ValidatedUserID, RegIdNum});
+        c.send(QString::fromLatin1(kAdmissionAccount), {account, s.ValidatedUserID, RegIdNum});
     else
-        c.send(QString::fromLatin1(kVisitAccount), {txtAccountID->text(), RegHemoNum, s.ValidatedUserID, RegIdNum});
+        c.send(QString::fromLatin1(kVisitAccount), {account, RegHemoNum, s.ValidatedUserID, RegIdNum});
     c.send(QString::fromLatin1(kRegistrationDoctor), {orNull(txtDoctorID->text()), RegHemoNum});
     if (inpatient)
         c.send(QString::fromLatin1(kAdmissionFlag), {RegIdNum});
     else
-        c.send(QString::fromLatin1(kVisitFlag), {txtAccountID->text(), orNull(txtDoctorID->text()), RegIdNum});
+        c.send(QString::fromLatin1(kVisitFlag), {account, orNull(txtDoctorID->text()), RegIdNum});
     callRegistration(c, QString::fromLatin1(kSaveHemoMaster), QStringLiteral("Y"), false);
     writeFieldAudit();
     audit(registrationLine(QStringLiteral("Save / Edit Registration of Patient : ")));

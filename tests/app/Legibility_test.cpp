@@ -1,11 +1,13 @@
 #include <QCheckBox>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -34,6 +36,21 @@
 using testsupport::legibilityFaults;
 
 namespace {
+
+// A window that scrolls its design opens at its start, the design's top left in view:
+// the fault, named, where it opens scrolled. Counts the windows that scroll.
+QStringList openedScrolled(const QWidget* window, const QString& name, int& scrolling) {
+    const QScrollArea* scroller = window->isWindow() ? ui::screenScroller(window) : nullptr;
+    if (!scroller) return {};
+    ++scrolling;
+    const QScrollBar* across = scroller->horizontalScrollBar();
+    const QScrollBar* down = scroller->verticalScrollBar();
+    if (across->value() == across->minimum() && down->value() == down->minimum()) return {};
+    return {QStringLiteral("%1: opens scrolled %2 px across and %3 px down from its start")
+                .arg(name)
+                .arg(across->value() - across->minimum())
+                .arg(down->value() - down->minimum())};
+}
 
 // The check itself: each fault it must find, in a window of its own, and a window that has none.
 TEST(Legibility, FindsEachKindOfFault) {
@@ -417,21 +434,27 @@ TEST(Legibility, TheStartsWaitOnAnothersLockCanBeRead) {
 
 // Every window of the program as the demo unit shows it: one database for the whole table.
 // Run on each of the workstations' smallest screens (tests/screens): every control of
-// every window can be reached there as well.
+// every window can be reached there as well, and a window that scrolls opens at its start.
 TEST(Legibility, EveryWindowOfTheProgramCanBeRead) {
     allwindows::DemoUnit unit;
     QStringList faults;
     QStringList looked;
+    int scrolling = 0;
     for (const allwindows::Window& w : allwindows::windows()) {
         SCOPED_TRACE(w.name);
         w.open(unit, [&](QWidget* window) {
             looked << QLatin1String(w.name);
+            faults << openedScrolled(window, QLatin1String(w.name), scrolling);
             testsupport::resizeAsAFractionalDesktop(window);
             faults << legibilityFaults(window, QLatin1String(w.name), w.drawnOver, w.keptOutside, w.readElsewhere);
             faults << testsupport::unreachableControls(window, QLatin1String(w.name), w.keptOutside);
         });
     }
     EXPECT_GE(looked.size(), int(allwindows::windows().size()));
+    // (On the smallest screen some windows scroll: the opening check looked at them.)
+    if (QGuiApplication::primaryScreen()->availableSize().width() <= 1024) {
+        EXPECT_GT(scrolling, 0);
+    }
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join('\n').toStdString();
 }
 

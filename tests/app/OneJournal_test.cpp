@@ -222,8 +222,9 @@ TEST_F(OneJournal, ASaveClosedInDoubtBeforeAnUnlockIsToldOnceAtTheProgramsEnd) {
 // Another nurse signs in over a save in doubt that is stored, while another window
 // holds typed work: she is told once that the save is stored, then asked about the
 // windows, and No goes back to the lock. However many sign-ins come at the lock,
-// each asks about the windows again, and none tells the stored save again; the
-// nurse's own Save then finds it stored, once.
+// each asks about the windows again, and none tells the stored save again nor asks
+// the server after it again (the statements each sign-in sends, read at the relay);
+// the nurse's own Save then finds it stored, once.
 TEST_F(OneJournal, AStoredSaveInDoubtIsToldOnceHoweverManySignInsComeAtTheLock) {
     const int before = saveInDoubt(road, Relay::Cut::AfterCommit);
     ASSERT_FALSE(HasFailure());
@@ -250,8 +251,20 @@ TEST_F(OneJournal, AStoredSaveInDoubtIsToldOnceHoweverManySignInsComeAtTheLock) 
                     testsupport::typeSignIn(dialog, QLatin1String(employee), QLatin1String(code));
                 });
             };
+            // The questions after a save's fate: its receipt, or the session that held it.
+            const auto questions = [this] {
+                QStringList asked;
+                for (const QString& sql : relay().takeStatements())
+                    if (sql.contains(QLatin1String("tbsavereceipt"), Qt::CaseInsensitive) ||
+                        sql.contains(QLatin1String("pg_locks"), Qt::CaseInsensitive))
+                        asked << sql;
+                return asked;
+            };
+            relay().keepStatements(true);
+            const auto stopKeeping = qScopeGuard([this] { relay().keepStatements(false); });
             for (int n = 0; n < 3; ++n) {
                 SCOPED_TRACE(n + 1);
+                relay().takeStatements();
                 ModalAnswers another;
                 signIn(another, "1002", "nurse2");
                 if (n == 0)
@@ -267,6 +280,12 @@ TEST_F(OneJournal, AStoredSaveInDoubtIsToldOnceHoweverManySignInsComeAtTheLock) 
                 testsupport::click(find<QPushButton>(standBy, "vkCmdOK"));
                 EXPECT_TRUE(another.done()) << another.answered().join(" | ").toStdString();
                 EXPECT_TRUE(standBy->isVisible()) << "No goes back to the lock";
+                const QStringList asked = questions();
+                if (n == 0) {
+                    EXPECT_FALSE(asked.isEmpty()) << "the first sign-in asks after the save";
+                } else {
+                    EXPECT_TRUE(asked.isEmpty()) << "its fate told, asked again: " << asked.join(" | ").toStdString();
+                }
             }
             ModalAnswers herself;   // the nurse who locked
             signIn(herself, "1001", "nurse1");

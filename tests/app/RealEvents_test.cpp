@@ -1,7 +1,9 @@
 // The saves that close or replace windows, driven as a nurse drives them: the
 // real modal windows answered with clicks and keys through the event loop, so
 // the nested loops, the closing and the deferred deletions of her road all run.
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
@@ -21,10 +23,13 @@
 #include "NewPerson.h"
 #include "patients/frmHemoPatients.h"
 #include "patients/frmSearchPatient.h"
+#include "platform/ui/BoxKeys.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MaskedDate.h"
 #include "support/ModalAnswers.h"
+#include "support/PasteRoads.h"
 #include "workspace/frmFinal.h"
 #include "HemoPaths.h"
 
@@ -140,6 +145,38 @@ TEST_F(RealEvents, ALinksClickLeavesItsWindowsFilterBeforeAnyWindowOpens) {
     for (QLabel* link : {search->Label7[0], search->Label7[1], search->Label7[2], search->lblEdit})
         clickThrough(link);
     EXPECT_TRUE(search) << "the search window stays";
+}
+
+// A middle click's paste of the selection into an empty reading (a blood pressure,
+// a masked box as the workspace builds it) takes the text from the box's first place,
+// where the click left the caret in its middle; a text it cannot take is refused in
+// words. Only a real window system keeps a selection.
+TEST(PastesOnARealDisplay, AMiddleClickIntoAnEmptyReadingTakesTheSelectionOnARealDisplay) {
+    if (!QGuiApplication::clipboard()->supportsSelection()) {
+        if (qEnvironmentVariableIsSet("HEMO_TEST_REAL_DISPLAY")) FAIL() << "no selection on this display";
+        GTEST_SKIP() << "a display that keeps a selection";
+    }
+    QDialog window;
+    window.resize(300, 80);
+    auto* reading = new QLineEdit(&window);
+    reading->setGeometry(20, 20, 200, 26);
+    reading->setInputMask(QStringLiteral("999/999; "));
+    ui::routeBoxKeys(reading, {}, [](int& key) { if (key == ui::kEnterKey) key = 0; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const struct { const char* text; const char* shows; bool told; } kCases[] = {{"120/80", "120/80 ", false},
+                                                                               {"abc", "   /   ", true}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.text);
+        reading->clear();
+        QTest::mouseClick(reading, Qt::LeftButton, {}, reading->rect().center());
+        ui::takeLastRefusal();
+        testsupport::give(reading, testsupport::Road::MiddleClick, QLatin1String(c.text));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reading->displayText() == QLatin1String(c.shows); }, 2000))
+            << reading->displayText().toStdString();
+        EXPECT_EQ(!ui::takeLastRefusal().isEmpty(), c.told);
+    }
 }
 
 // No event loop runs under a handler: processEvents there, or a flush of the

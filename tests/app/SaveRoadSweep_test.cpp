@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -34,6 +35,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <iostream>
@@ -142,6 +144,96 @@ QStringList contents(testsupport::TestDb& db, const QStringList& tables) {
         out << table << rows;
     }
     return out;
+}
+
+// A statement's target "Db..table" as the embedded database names it ("db__table").
+QString embeddedName(const QString& table) {
+    QStringList parts = table.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    parts.removeAll(QStringLiteral("dbo"));
+    return parts.join(QStringLiteral("__")).toLower();
+}
+
+// The key of its own by which the database refused an insert sent again: the step's
+// receipt, or a unique key of the table written whose values the row sent holds
+// already, named with its columns ("its key Db..table (A, B)"). Empty when no such key
+// refused it (another rule did, or a key the statement does not fill).
+QString refusingKey(testsupport::TestDb& db, const db::WriteSeen& s) {
+    static const QRegularExpression kInsert(
+        QStringLiteral("^\\s*insert\\s+into\\s+([A-Za-z0-9_.]+)\\s*\\(([^)]*)\\)\\s*values\\s*\\(([^)]*)\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = kInsert.match(s.sql);
+    if (!m.hasMatch()) return {};
+    const QString table = m.captured(1);
+    if (table.endsWith(QLatin1String("tbSaveReceipt"), Qt::CaseInsensitive)) return QStringLiteral("its receipt");
+    const QStringList columns = m.captured(2).split(QLatin1Char(','));
+    const QStringList values = m.captured(3).split(QLatin1Char(','));
+    if (columns.size() != values.size()) return {};
+    // Each column filled by a bound value, with that value.
+    QMap<QString, QVariant> sent;
+    qsizetype param = 0;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (values[i].trimmed() != QLatin1String("?")) {
+            param += values[i].count(QLatin1Char('?'));
+            continue;
+        }
+        sent.insert(columns[i].trimmed().toLower(), s.params.value(param++));
+    }
+    const db::Recordset keys = db.query(
+        QStringLiteral("select il.name, ii.name from pragma_index_list(?) il join pragma_index_info(il.name) ii "
+                       "where il.\"unique\" = 1 order by il.name, ii.seqno"),
+        {embeddedName(table)});
+    QMap<QString, QStringList> columnsOf;
+    for (int r = 0; r < keys.RecordCount(); ++r) columnsOf[keys.value(r, 0).toString()] << keys.value(r, 1).toString();
+    for (const QStringList& key : std::as_const(columnsOf)) {
+        QStringList where;
+        db::Params held;
+        for (const QString& column : key) {
+            if (!sent.contains(column.toLower())) break;
+            where << column + QStringLiteral(" = ?");
+            held << sent.value(column.toLower());
+        }
+        if (where.size() != key.size()) continue;
+        if (db.scalar(QStringLiteral("select count(*) from %1 where %2").arg(table, where.join(QStringLiteral(" and "))), held)
+                .toInt() > 0)
+            return QStringLiteral("its key %1 (%2)").arg(table, key.join(QStringLiteral(", ")));
+    }
+    return {};
+}
+
+// A step's writes sent again, one statement after another, as its second try sends
+// them (the same statements, the same values, in a transaction rolled back after).
+// Guarded only where each statement changes nothing (its `where`, or its key's
+// conflict clause, finds what the first try wrote) until the database refuses one by
+// the step's own guard (its key, its receipt), which takes the rest of the try with
+// it: `guard` names what kept each from writing again. A statement that writes
+// again, or a refusal by anything else, is the `fault`.
+struct Replay {
+    QString guard;
+    QString fault;
+};
+
+Replay replayed(testsupport::TestDb& db, const QList<db::WriteSeen>& steps) {
+    QStringList guards;
+    db::Transaction tx(db.conn());   // (rolled back)
+    for (const db::WriteSeen& s : steps) {
+        const QStringList tables = tablesWritten(s.sql);
+        const QStringList before = contents(db, tables);
+        try {
+            db.conn().exec(s.sql, s.params);
+        } catch (const db::Error&) {
+            const QString key = refusingKey(db, s);
+            if (key.isEmpty()) return {{}, QStringLiteral("refused by no guard of its own: ") + s.sql.simplified()};
+            guards << key;
+            guards.removeDuplicates();
+            return {guards.join(QStringLiteral(", ")), {}};
+        }
+        if (contents(db, tables) != before) return {{}, QStringLiteral("writes again: ") + s.sql.simplified()};
+        const QString kind = s.sql.contains(QLatin1String("on conflict"), Qt::CaseInsensitive) ? QStringLiteral("its key")
+                                                                                               : QStringLiteral("its where");
+        guards << QStringLiteral("%1 %2").arg(kind, tables.join(QStringLiteral(", ")));
+    }
+    guards.removeDuplicates();
+    return {guards.join(QStringLiteral(", ")), {}};
 }
 
 // Answers the windows that an action opens over the swept one, as a nurse does who
@@ -442,30 +534,13 @@ private:
         w->close();
     }
 
-    // The step's writes sent again, as its second try sends them: nothing more written.
+    // The step's writes sent again, as its second try sends them: nothing more written,
+    // each kept from it by a guard of the step's own, named.
     void sentAgain(const QString& what, const QList<db::WriteSeen>& steps) {
-        QStringList tables, statements;
-        for (const db::WriteSeen& s : steps) {
-            tables << tablesWritten(s.sql);
-            statements << s.sql.simplified();
-        }
-        tables.removeDuplicates();
-        statements.removeDuplicates();
-        const QString said = what + QStringLiteral(": ") + statements.join(QStringLiteral("; "));
-        db::Connection& c = m_unit.db().conn();
-        const QStringList first = contents(m_unit.db(), tables);
-        QStringList second;
-        try {
-            db::Transaction tx(c);   // (rolled back)
-            for (const db::WriteSeen& s : steps) c.exec(s.sql, s.params);
-            second = contents(m_unit.db(), tables);
-        } catch (const db::Error&) {
-            // A second try the database refuses stores nothing twice.
-            second = first;
-        }
+        const Replay r = replayed(m_unit.db(), steps);
         m_log.take();
-        if (first == second) guarded << said;
-        else faults << m_name + QStringLiteral(", ") + said + QStringLiteral(": sent again, it writes again");
+        if (r.fault.isEmpty()) guarded << what + QStringLiteral(": guarded by ") + r.guard;
+        else faults << m_name + QStringLiteral(", ") + what + QStringLiteral(": sent again, ") + r.fault;
     }
 
     QString m_name;
@@ -476,6 +551,59 @@ private:
     bool m_listed = false;
     int m_next = 0;
 };
+
+// The check itself: a step sent again is guarded only where each statement changes
+// nothing, or the database refuses it by the step's own key or receipt, and the guard
+// is named. A number drawn afresh before a keyed row (a slip's) is a real second try's
+// next number: the draw sent again writes again, whatever the row's key refuses after.
+TEST(SaveRoadSweep, AStepSentAgainIsGuardedOnlyByAGuardOfItsOwn) {
+    // (The keys are read from the embedded database's own description of its tables.)
+    if (testsupport::TestDb::onPostgres()) GTEST_SKIP() << "swept on the embedded database";
+    testsupport::TestDb db;
+    const QDateTime at(QDate(2026, 12, 12), QTime(8, 0));
+    const db::WriteSeen draw{"update Hemodialysis..tbKidneyChargeSlip set ChargeSlip = coalesce(ChargeSlip, 0) + 1 "
+                             "where CounterID = ?",
+                             {QStringLiteral("UNIT")}};
+    const auto slip = [&at](const char* number) {
+        return db::WriteSeen{"insert into Hemodialysis..tbKidneyChargeSlipNumber (ChargeSlip, IdNum, PostedAt) values (?, ?, ?)",
+                             {QLatin1String(number), QStringLiteral("240101B"), at}};
+    };
+    const struct {
+        const char* why;
+        QList<db::WriteSeen> step;
+        const char* guard;   // "": a fault
+        const char* fault;   // how the fault begins
+    } kCases[] = {
+        {"a slip's number drawn, then its row", {draw, slip("C900K")}, "",
+         "writes again: update Hemodialysis..tbKidneyChargeSlip"},
+        {"a row under a key of its own", {slip("C901K")}, "its key Hemodialysis..tbKidneyChargeSlipNumber (ChargeSlip)", ""},
+        {"its receipt first",
+         {{"insert into Hemodialysis..tbSaveReceipt (SaveKey, WindowName, EmployeeCode, SavedAt) values (?, ?, ?, ?)",
+           {QStringLiteral("0123456789abcdef0123456789abcdef"), QStringLiteral("frmTest"), QStringLiteral("1001"), at}},
+          draw},
+         "its receipt", ""},
+        {"an update whose where finds it done",
+         {{"update Hemodialysis..tbKidneyChargeSlipNumber set IdNum = ? where ChargeSlip = ? and IdNum <> ?",
+           {QStringLiteral("240102B"), QStringLiteral("C901K"), QStringLiteral("240102B")}}},
+         "its where Hemodialysis..tbKidneyChargeSlipNumber", ""},
+        {"a row without a key", {{"insert into Station..tbNurseVitalSigns (IdNum, TransDate, BloodPressure, UserID) "
+                                  "values (?, ?, ?, ?)",
+                                  {QStringLiteral("240101B"), at, QStringLiteral("120/080"), QStringLiteral("1001")}}},
+         "", "writes again: insert into Station..tbNurseVitalSigns"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        {
+            db::Transaction first(db.conn());   // the first try, stored
+            for (const db::WriteSeen& s : c.step) db.exec(s.sql, s.params);
+            first.commit();
+        }
+        const Replay r = replayed(db, c.step);
+        EXPECT_EQ(r.guard, QLatin1String(c.guard));
+        EXPECT_EQ(r.fault.left(qsizetype(std::strlen(c.fault))), QLatin1String(c.fault));
+        EXPECT_EQ(r.fault.isEmpty(), !*c.fault) << r.fault.toStdString();
+    }
+}
 
 // A window with no title of its own (the patient search, a child of the main window)
 // holding typed work is named by what it is in the question that closes it.

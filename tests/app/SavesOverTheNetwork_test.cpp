@@ -1368,6 +1368,43 @@ TEST_F(RegistrationOverTheNetwork, AStoredRegistrationRevokedElsewhereIsNotWritt
                         {t.idNum}).toInt(), 0);
 }
 
+// A new person on the personal plan (its account box shows the hospital number's mark),
+// found stored after a save in doubt, then changed and saved: the edit stores the numbers
+// the stored try drew, never a box's mark, in any row of the person, the visit and the
+// registration.
+TEST_F(RegistrationOverTheNetwork, AnEditAfterAStoredTryStoresNoNumberBoxsMark) {
+    const RegistrationKind& k = kRegistrationKinds[1];
+    current = road(k);
+    saveInDoubt(current, Relay::Cut::AfterCommit);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(patients::isAutoNumber(w->txtAccountID->text())) << "the plan's account box shows the mark";
+    const Stored t = storedTry(k);
+    w->txtHouseStreet->setText(QStringLiteral("12 RIVERSIDE"));
+    save(current, [](ModalAnswers& a) { a.click(QStringLiteral("which you changed to 12 RIVERSIDE"), QStringLiteral("OK")); });
+    save(current, current.tellSaved);
+    ASSERT_TRUE(w->saved());
+    expectOneOfEach(t, "HouseStreet", QStringLiteral("12 RIVERSIDE"));
+    const struct { const char* table; const char* key; QString value; } kRows[] = {
+        {"Patient_Data..tbMaster", "HospNum", t.hospNum},
+        {"Patient_Data..tbMaster2", "HospNum", t.hospNum},
+        {"Patient_Data..tbOutPatient", "HospNum", t.hospNum},
+        {"Patient_Data..tbOutPatientHistory", "IdNum", t.idNum},
+        {"Hemodialysis..tbHemoMaster", "HospNum", t.hospNum},
+        {"Hemodialysis..tbHemoMasterHistory", "HospNum", t.hospNum},
+    };
+    for (const auto& r : kRows) {
+        SCOPED_TRACE(r.table);
+        const db::Recordset rows =
+            db.query(QStringLiteral("select * from %1 where %2 = ?").arg(QLatin1String(r.table), QLatin1String(r.key)), {r.value});
+        ASSERT_GT(rows.RecordCount(), 0);
+        for (int row = 0; row < rows.RecordCount(); ++row)
+            for (int col = 0; col < rows.FieldCount(); ++col)
+                EXPECT_FALSE(rows.value(row, col).toString().contains(QLatin1String("A U T O")))
+                    << rows.FieldName(col).toStdString() << " holds the mark";
+    }
+    EXPECT_EQ(db.scalar("select AccountNum from Patient_Data..tbOutPatient where IdNum = ?", {t.idNum}).toString(), t.hospNum);
+}
+
 // ---------------------------------------------------------------------------
 // A return of one unit of calcium carbonate from the admitted patient 245001's slip
 // K000201, sent with the transaction's validation

@@ -1193,6 +1193,29 @@ TEST_F(ChargeWindowByHand, APastedQuantityIsOneCellsValueNeverTwoCellsJoined) {
     EXPECT_EQ(saved.number("Amount"), 3 * price);
 }
 
+// A dosage sets the line's quantity (BID: twice a day), and the amount with it: the
+// amount of the units it names, as a quantity typed gives it, also where the nurse
+// goes back to a line's dosage and changes it.
+TEST_F(ChargeWindowByHand, ADosageChangedChargesTheUnitsItNames) {
+    db.exec("update Inventory..tbinvent set OnHand = 100");
+    QTest::mouseClick(w->txtEntry, Qt::LeftButton);
+    typeEnter(QStringLiteral("PH"));
+    typeEnter(QStringLiteral("20001"));
+    typeEnter(QStringLiteral("OD"));
+    ASSERT_EQ(cell(1, 5), "1") << "once a day";
+    typeEnter();
+    const double price = text::Val(cell(1, 6));
+    ASSERT_GT(price, 0);
+    ASSERT_EQ(text::Val(cell(1, 7)), price);
+    clickCell(1, 4);
+    ASSERT_EQ(w->mshflexEntry->Col(), 4);
+    w->txtEntry->selectAll();
+    typeEnter(QStringLiteral("BID"));
+    EXPECT_EQ(cell(1, 4), "BID");
+    EXPECT_EQ(cell(1, 5), "2") << "twice a day";
+    EXPECT_EQ(text::Val(cell(1, 7)), 2 * price) << "the amount of the two units";
+}
+
 } // namespace
 
 namespace {

@@ -273,10 +273,12 @@ TEST_F(ReceivableWindowTest, EveryKindOfLinePostsUnderOneSlipWithTheStaysOwnType
     EXPECT_EQ(w->mshflexPackage->TextMatrix(1, 1), "");
 }
 
-// Re-print ChargeSlip prints the slip of what was chosen last: a package line chosen
+// Re-print ChargeSlip prints the slip of the line shown chosen: a package line chosen
 // on the Package Charges tab, then a line of the individual list, prints that line's
-// slip (and says so in the log), whatever the package boxes still hold.
-TEST_F(ReceivableWindowTest, ReprintPrintsTheSlipOfTheLineChosenLast) {
+// slip (and says so in the log), whatever the package boxes still hold; and so it does
+// again with the package line chosen once more and the Individual Charges tab opened
+// again without a click, the individual line still shown chosen.
+TEST_F(ReceivableWindowTest, ReprintPrintsTheSlipOfTheLineShownChosen) {
     SetProgramFolder(QStringLiteral(HEMO_REPORTS_DIR "/.."));
     ASSERT_TRUE(choose("246001", 1).isEmpty());
     w->txtDoctorID->setText("D0101");
@@ -305,18 +307,28 @@ TEST_F(ReceivableWindowTest, ReprintPrintsTheSlipOfTheLineChosenLast) {
         if (w->mshflexList->TextMatrix(r, 6).trimmed() == slips[0]) row = r;
     ASSERT_GT(row, 0);
     testsupport::clickCell(w->mshflexList, row, 2);
-    QString shown, body;
-    whenModal([&](QWidget* viewer) {
-        const auto& report = session::state().CurrentReport;
-        shown = QFileInfo(report->fileName()).fileName();
-        body = report->render()->bodyText();
-        viewer->close();
-    });
-    click(w->vkcmdOption[0]);
-    EXPECT_EQ(shown, "Chargeslip.RPT");
-    EXPECT_TRUE(body.contains(slips[0]) && !body.contains(slips[1])) << body.toStdString();
+    for (const char* road : {"the individual line clicked last", "the Individual Charges tab opened again"}) {
+        SCOPED_TRACE(road);
+        if (QLatin1String(road) == QLatin1String("the Individual Charges tab opened again")) {
+            w->SSTab1->setCurrentIndex(1);
+            testsupport::clickCell(w->mshflexPackageList, 1, 2);
+            ASSERT_EQ(w->txtPackRefNum->text().trimmed(), slips[1]);
+            w->SSTab1->setCurrentIndex(0);
+            ASSERT_EQ(w->mshflexList->Row(), row) << "the individual line still shown chosen";
+        }
+        QString shown, body;
+        whenModal([&](QWidget* viewer) {
+            const auto& report = session::state().CurrentReport;
+            shown = QFileInfo(report->fileName()).fileName();
+            body = report->render()->bodyText();
+            viewer->close();
+        });
+        click(w->vkcmdOption[0]);
+        EXPECT_EQ(shown, "Chargeslip.RPT");
+        EXPECT_TRUE(body.contains(slips[0]) && !body.contains(slips[1])) << body.toStdString();
+    }
     EXPECT_EQ(count("select count(*) from Clinical_Area..tbUserLogs where Remarks = ?",
-                    {QStringLiteral("Re-Print Chargeslip : ") + slips[0]}), 1);
+                    {QStringLiteral("Re-Print Chargeslip : ") + slips[0]}), 2);
     EXPECT_EQ(count("select count(*) from Clinical_Area..tbUserLogs where Remarks = ?",
                     {QStringLiteral("Re-Print Chargeslip : ") + slips[1]}), 0);
     SetProgramFolder(QString());

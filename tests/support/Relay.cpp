@@ -27,6 +27,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -171,6 +172,8 @@ struct Relay::Impl {
     mutable std::mutex keysMutex;
     std::vector<SessionKey> sessionKeys;      // under keysMutex
     std::vector<SessionKey> cancelRequests;   // under keysMutex
+    std::atomic<bool> keepingStatements{false};
+    QStringList statements;                   // under keysMutex
     std::atomic<bool> stopping{false};
     bool silent = false;   // the relay's thread alone touches it
 
@@ -421,7 +424,12 @@ void Relay::Impl::fromClient(Link& l, const char* data, size_t n, Clock::time_po
             length = 1 + size_t(bigEndian32(&b[at + 1]));
             if (length < 5) return l.close();
             if (left < length) break;
-            if (isCommitText(queryText(&b[at], length))) {
+            const std::string_view text = queryText(&b[at], length);
+            if (keepingStatements && !text.empty()) {
+                std::lock_guard lock(keysMutex);
+                statements << QString::fromUtf8(text.data(), qsizetype(text.size()));
+            }
+            if (isCommitText(text)) {
                 switch (armed.exchange(Armed::None)) {
                 case Armed::BeforeCommit:
                     return cut(l);
@@ -547,6 +555,13 @@ std::unique_ptr<db::Connection> Relay::connect(const TestDb& db) const {
 quint64 Relay::roundTrips() const { return d->roundTrips; }
 
 void Relay::resetRoundTrips() { d->roundTrips = 0; }
+
+void Relay::keepStatements(bool on) { d->keepingStatements = on; }
+
+QStringList Relay::takeStatements() {
+    std::lock_guard lock(d->keysMutex);
+    return std::exchange(d->statements, {});
+}
 
 void Relay::setDelay(std::chrono::milliseconds eachWay) { d->delayMs = int(eachWay.count()); }
 

@@ -2,6 +2,7 @@
 #include "platform/db/Connection.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <memory>
@@ -55,6 +56,12 @@ public:
 
     quint64 roundTrips() const;   ///< summed over every connection since the start or the last reset
     void resetRoundTrips();
+
+    /// From now on (or no longer), the text of each statement a client sends (a
+    /// simple query, or a parse) is kept, in order, over every connection.
+    void keepStatements(bool on);
+    /// The statements kept since the last call; none are kept after it.
+    QStringList takeStatements();
 
     /// Added to what each side sends before the other side gets it. Zero at the start.
     void setDelay(std::chrono::milliseconds eachWay);

@@ -170,8 +170,12 @@ std::vector<std::pair<QByteArray, QByteArray>> jobOptions(const PrintChoice& cho
     options.emplace_back("sides", !chosen.twoSided ? "one-sided"
                                   : portrait       ? "two-sided-long-edge"
                                                    : "two-sided-short-edge");
+    // A landscape job is told as the print system reads one: orientation-requested 4. The
+    // pages go as drawn, each already across its paper, and the print system turns the
+    // sheet under them (it turns a page's drawing only where it stands the other way).
+    // "landscape" is a yes-or-no option: named without a value it would say no.
     if (!portrait)
-        options.emplace_back("landscape", "");
+        options.emplace_back("orientation-requested", "4");
     return options;
 }
 

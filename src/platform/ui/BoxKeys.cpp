@@ -18,6 +18,27 @@ namespace ui {
 
 namespace {
 
+// A masked box's form as the nurse reads it: "999/999" (a 9 for each digit's place).
+QString maskForm(const QString& mask) {
+    QString form;
+    const QString places = mask.section(u';', 0, 0);
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        const QChar c = places.at(i);
+        if (c == u'\\' && i + 1 < places.size()) form += places.at(++i);
+        else if (c == u'>' || c == u'<' || c == u'!') continue;
+        else if (c == u'0' || c == u'D' || c == u'd') form += u'9';
+        else form += c.toUpper();
+    }
+    return form;
+}
+
+// Nothing typed in a masked box: it holds only the mask's own separators.
+bool holdsNothingTyped(const QLineEdit* box) {
+    QLineEdit empty;
+    empty.setInputMask(box->inputMask());
+    return box->text() == empty.text();
+}
+
 class BoxKeyFilter : public QObject {
 public:
     BoxKeyFilter(QLineEdit* box, KeyDownHandler keyDown, KeyPressHandler keyPress, const QString& takes)
@@ -93,7 +114,20 @@ public:
         if (!taken.words.isEmpty()) refuseKey(m_box, taken.words);
         if (taken.given.isEmpty()) return;
         const QScopedValueRollback<bool> putting(m_putting, true);
+        if (m_box->inputMask().isEmpty()) {
+            m_box->insert(taken.given);
+            return;
+        }
+        // A masked box fills its places from the caret on: an empty one from its
+        // first place, wherever a click left the caret (a middle click's paste
+        // moves it where the pointer stood).
+        if (holdsNothingTyped(m_box)) m_box->setCursorPosition(0);
+        const QString before = m_box->text();
         m_box->insert(taken.given);
+        if (m_box->text() == before && taken.words.isEmpty())
+            refuseKey(m_box, QStringLiteral("This box takes a value in the form %1: \"%2\" does not fit it from where the "
+                                            "caret stands, so none of it was taken.")
+                                 .arg(maskForm(m_box->inputMask()), taken.given));
     }
 
 private:

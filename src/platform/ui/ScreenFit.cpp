@@ -23,6 +23,10 @@ namespace {
 constexpr auto kScroller = "screenScroller";
 constexpr auto kPage = "screenPage";
 constexpr auto kFittedSize = "screenFittedSize";
+// Set on a scrolled window's scroll area as the window first shows, until the nurse
+// first acts in it (a key, a press, the wheel): the window's own opening moves of the
+// caret leave it at its start.
+constexpr auto kOpening = "screenOpening";
 
 // A common desktop's title bar and borders, in the screen's logical pixels.
 constexpr QMargins kCommonFrame(4, 31, 4, 4);
@@ -168,6 +172,24 @@ void bringIntoView(QAbstractScrollArea* area, QWidget* control) {
 // takes its next event.
 bool g_pressing = false;
 
+// A window that scrolls opens at its start, the top left of its design in view, as
+// it was drawn to be read; only a caret that would stand wholly out of view (once the
+// window is laid out) is brought into it.
+void openAtStart(QAbstractScrollArea* area, QWidget* caret) {
+    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->minimum());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->minimum());
+    if (!caret || !area->viewport()->isAncestorOf(caret) || area->viewport()->rect().isEmpty())
+        return;
+    const QRect at(caret->mapTo(area->viewport(), QPoint(0, 0)), caret->size());
+    if (!area->viewport()->rect().intersects(at))
+        bringIntoView(area, caret);
+}
+
+bool isOpening(const QWidget* window) {
+    const QScrollArea* scroller = window ? screenScroller(window) : nullptr;
+    return scroller && scroller->property(kOpening).toBool();
+}
+
 void focusChanged(QWidget*, QWidget* now) {
     // A press gives the caret to what lies under the pointer, or to a child window that
     // hands it on to the box it last held: the nurse pressed where she looks, and the
@@ -177,7 +199,11 @@ void focusChanged(QWidget*, QWidget* now) {
     for (QWidget* w = now->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
         auto* area = qobject_cast<QAbstractScrollArea*>(w);
         const bool ours = area && (area->objectName() == QLatin1String(kScroller) || qobject_cast<QMdiArea*>(area));
-        if (ours && area->viewport()->isAncestorOf(now))
+        if (!ours || !area->viewport()->isAncestorOf(now))
+            continue;
+        if (area->property(kOpening).toBool())
+            openAtStart(area, now);
+        else
             bringIntoView(area, now);
     }
 }
@@ -189,6 +215,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        // The nurse's first key, press or turn of the wheel in a window ends its opening.
+        if ((type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::Wheel) &&
+            watched->isWidgetType()) {
+            QWidget* window = static_cast<QWidget*>(watched)->window();
+            if (isOpening(window))
+                screenScroller(window)->setProperty(kOpening, false);
+        }
         // The window gets the press before the control under the pointer, which takes the caret.
         if (type == QEvent::MouseButtonPress && watched->isWindowType()) {
             g_pressing = true;
@@ -202,8 +235,22 @@ protected:
             if (widget->isWindow())
                 placeLateControl(widget, static_cast<QChildEvent*>(event)->child());
         } else if (type == QEvent::Show) {
-            if (widget->isWindow())
+            if (widget->isWindow()) {
                 fitToScreen(widget);
+                // Once laid out, at its start. (Shown again, after a lock, it stays where
+                // the nurse left it.)
+                if (QScrollArea* scroller = screenScroller(widget); scroller && !scroller->property(kOpening).isValid()) {
+                    scroller->setProperty(kOpening, true);
+                    openAtStart(scroller, widget->focusWidget());
+                    QMetaObject::invokeMethod(
+                        scroller,
+                        [scroller, window = QPointer<QWidget>(widget)] {
+                            if (window && scroller->property(kOpening).toBool())
+                                openAtStart(scroller, window->focusWidget());
+                        },
+                        Qt::QueuedConnection);
+                }
+            }
             else if (auto* area = qobject_cast<QMdiArea*>(widget))
                 scrollWhatDoesNotFit(area);
             else if (auto* sub = qobject_cast<QMdiSubWindow*>(widget); sub && sub->mdiArea())

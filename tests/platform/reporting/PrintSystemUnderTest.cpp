@@ -8,8 +8,12 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cups/cups.h>
+
+#include <cmath>
 #include <csignal>
 #include <memory>
+#include <optional>
 
 #include <grp.h>
 #include <sys/prctl.h>
@@ -266,6 +270,33 @@ QStringList PrintSystemUnderTest::documents() const
     return files;
 }
 
+QMap<QString, QString> PrintSystemUnderTest::jobAttributes(const QString& document) const
+{
+    // The scheduler names a job's documents after it: d00012-001 is job 12's first.
+    static const QRegularExpression named(QStringLiteral("/d0*(\\d+)-\\d+$"));
+    const QRegularExpressionMatch m = named.match(document);
+    QMap<QString, QString> attributes;
+    if (!m.hasMatch())
+        return attributes;
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d",
+                     m.captured(1).toInt());
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+        if (!ippGetName(a) || ippGetGroupTag(a) != IPP_TAG_JOB)
+            continue;
+        char value[1024];
+        ippAttributeString(a, value, sizeof value);
+        attributes.insert(QString::fromUtf8(ippGetName(a)), QString::fromUtf8(value));
+    }
+    ippDelete(response);
+    return attributes;
+}
+
 int PrintSystemUnderTest::jobsTaken() const
 {
     QFile log(m_dir.filePath(QStringLiteral("log/access_log")));
@@ -291,11 +322,43 @@ void PrintSystemUnderTest::waitForJobs() const
         QThread::msleep(50);
 }
 
+namespace {
+
+// Each page's size as it is shown and printed, in points: its box turned by the
+// page's own rotation (a page of 842 x 595 turned a quarter shows 595 x 842).
+QList<QSizeF> shownPageSizes(const QString& file)
+{
+    static const QRegularExpression size(QStringLiteral("Page\\s+(\\d+) size:\\s+([\\d.]+) x ([\\d.]+) pts"));
+    static const QRegularExpression rot(QStringLiteral("Page\\s+(\\d+) rot:\\s+(\\d+)"));
+    const QString info = runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                            QStringLiteral("100000"), file});
+    QList<QSizeF> sizes;
+    for (auto it = size.globalMatch(info); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        sizes.append(QSizeF(m.captured(2).toDouble(), m.captured(3).toDouble()));
+    }
+    for (auto it = rot.globalMatch(info); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const qsizetype page = m.captured(1).toInt() - 1;
+        if (page >= 0 && page < sizes.size() && m.captured(2).toInt() % 180 == 90)
+            sizes[page].transpose();
+    }
+    return sizes;
+}
+
+} // namespace
+
 QSizeF pdfPageSize(const QString& file)
 {
-    static const QRegularExpression size(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"));
-    const QRegularExpressionMatch m = size.match(runTool(QStringLiteral("pdfinfo"), {file}));
-    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+    const QList<QSizeF> sizes = shownPageSizes(file);
+    return sizes.isEmpty() ? QSizeF() : sizes.first();
+}
+
+int pdfPageCount(const QString& file)
+{
+    static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
+    const QRegularExpressionMatch m = pages.match(runTool(QStringLiteral("pdfinfo"), {file}));
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
 namespace {
@@ -307,9 +370,12 @@ struct PdfWordBox {
     QSizeF pageSize;
 };
 
+// The words of every page where they are shown. (pdftotext gives each word where the
+// page shows it, but the page's width and height as its box lies, before its rotation.)
 QList<PdfWordBox> wordBoxes(const QString& file)
 {
     static const QRegularExpression page(QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\""));
+    const QList<QSizeF> shown = shownPageSizes(file);
     static const QRegularExpression word(
         QStringLiteral("<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" xMax=\"([-\\d.]+)\" yMax=\"([-\\d.]+)\">([^<]*)</word>"));
     QList<PdfWordBox> words;
@@ -318,8 +384,8 @@ QList<PdfWordBox> wordBoxes(const QString& file)
     const QString xml = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
     for (const QString& line : xml.split(QLatin1Char('\n'))) {
         if (const QRegularExpressionMatch p = page.match(line); p.hasMatch()) {
-            size = QSizeF(p.captured(1).toDouble(), p.captured(2).toDouble());
             ++pageNo;
+            size = pageNo <= shown.size() ? shown[pageNo - 1] : QSizeF(p.captured(1).toDouble(), p.captured(2).toDouble());
         } else if (const QRegularExpressionMatch w = word.match(line); w.hasMatch()) {
             const QPointF from(w.captured(1).toDouble(), w.captured(2).toDouble());
             const QPointF to(w.captured(3).toDouble(), w.captured(4).toDouble());
@@ -347,6 +413,25 @@ QStringList wordsOutsideThePage(const QString& file)
         if (w.box.left() < 0 || w.box.top() < 0 || w.box.right() > w.pageSize.width() || w.box.bottom() > w.pageSize.height())
             outside << QStringLiteral("%1 (page %2)").arg(w.text).arg(w.page);
     return outside;
+}
+
+QString textRuns(const QString& file, const QString& from, const QString& to)
+{
+    std::optional<QPointF> start, end;
+    for (const PdfWordBox& w : wordBoxes(file)) {
+        if (w.page != 1)
+            continue;
+        if (!start && w.text == from)
+            start = w.box.center();
+        else if (!end && w.text == to)
+            end = w.box.center();
+    }
+    if (!start || !end)
+        return {};
+    const QPointF run = *end - *start;
+    if (std::abs(run.x()) >= std::abs(run.y()))
+        return run.x() > 0 ? QStringLiteral("right") : QStringLiteral("left");
+    return run.y() < 0 ? QStringLiteral("up") : QStringLiteral("down");
 }
 
 QStringList pdfText(const QString& file)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QMap>
 #include <QProcess>
 #include <QRectF>
 #include <QSizeF>
@@ -42,6 +43,10 @@ public:
     /// over so far, oldest first.
     QString printedFile(const QString& name) const;
     QStringList documents() const;
+    /// The attributes the scheduler keeps of the job whose document is `document` (one of
+    /// documents()), each by its name, its values as the print system writes them
+    /// ("orientation-requested" -> "landscape", "media" -> "A4"); empty when it has no such job.
+    QMap<QString, QString> jobAttributes(const QString& document) const;
     /// How many jobs the scheduler took so far (each job it created, as its log says).
     int jobsTaken() const;
     /// The jobs not yet printed (held, or under way), each "printer-id".
@@ -64,10 +69,17 @@ private:
 
 /// The page size of a PDF's first page, in points, as poppler reads it; empty when unreadable.
 QSizeF pdfPageSize(const QString& file);
+/// How many pages a PDF holds, as poppler reads it; 0 when unreadable.
+int pdfPageCount(const QString& file);
 /// The words of a PDF that stand past any edge of their page, each "word (page N)".
 QStringList wordsOutsideThePage(const QString& file);
 /// Where the words of a PDF's first page stand, in points.
 QRectF wordsExtent(const QString& file);
+/// Which way the first page's text runs, as the page is shown, from the word `from` to
+/// the word `to` of its same line: "right" (upright), "up" (the page turned a quarter
+/// anticlockwise), "down" (a quarter clockwise) or "left" (upside down); empty when
+/// either is missing.
+QString textRuns(const QString& file, const QString& from, const QString& to);
 /// All words of a PDF, in order.
 QStringList pdfText(const QString& file);
 

@@ -148,8 +148,10 @@ void printIntoFile(QWidget* window, const QString& file)
 } // namespace
 
 // The job goes on the report's own paper and orientation, whatever the printer's
-// default, by the viewer's dialog and by the direct road, and every word of the
-// report is on the page.
+// default, by the viewer's dialog and by the direct road: the print system is told a
+// landscape job is landscape, and lays its pages across the paper the right way up
+// (turned a quarter anticlockwise on the sheet, as a landscape page is printed), every
+// word of the report on the sheet.
 TEST_F(PrintingTest, TheJobIsOnTheReportsPaperWhole)
 {
     enum Road { Direct, Dialog, DialogAndPaper };
@@ -158,16 +160,23 @@ TEST_F(PrintingTest, TheJobIsOnTheReportsPaperWhole)
         QPageSize paper;
         bool landscape;
         Road road;
-        QString job;       // the job's page, points
-        QString offered;   // the paper the dialog offers first
+        QString job;          // the job's page, points
+        QString offered;      // the paper the dialog offers first
+        QString orientation;  // the job's orientation as the print system keeps it; empty: none asked
+        QString sheet;        // the printed sheet as it comes out, points
+        QString runs;         // which way a line of the report runs on that sheet
     };
     const QPageSize slip(QSizeF(396, 612), QPageSize::Point);
     const Case cases[] = {
-        {"an A4 landscape list through the dialog", QPageSize(QPageSize::A4), true, DialogAndPaper, "842x595", "A4"},
-        {"an A4 portrait list through the dialog", QPageSize(QPageSize::A4), false, Dialog, "595x842", {}},
-        {"a slip of its own size through the dialog", slip, false, DialogAndPaper, "396x612", "Statement"},
-        {"an A4 landscape list printed directly", QPageSize(QPageSize::A4), true, Direct, "842x595", {}},
-        {"a slip of its own size printed directly", slip, false, Direct, "396x612", {}},
+        {"an A4 landscape list through the dialog", QPageSize(QPageSize::A4), true, DialogAndPaper, "842x595", "A4",
+         "landscape", "595x842", "up"},
+        {"an A4 portrait list through the dialog", QPageSize(QPageSize::A4), false, Dialog, "595x842", {}, {}, "595x842",
+         "right"},
+        {"a slip of its own size through the dialog", slip, false, DialogAndPaper, "396x612", "Statement", {}, "396x612",
+         "right"},
+        {"an A4 landscape list printed directly", QPageSize(QPageSize::A4), true, Direct, "842x595", {}, "landscape",
+         "595x842", "up"},
+        {"a slip of its own size printed directly", slip, false, Direct, "396x612", {}, {}, "396x612", "right"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,33 +199,52 @@ TEST_F(PrintingTest, TheJobIsOnTheReportsPaperWhole)
         const QString job = newDocument(before);
         ASSERT_FALSE(job.isEmpty()) << "no job reached the print system";
         EXPECT_EQ(points(reporttest::pdfPageSize(job)), c.job);
+        const QMap<QString, QString> kept = system->jobAttributes(job);
+        ASSERT_FALSE(kept.isEmpty()) << "the print system has no such job";
+        EXPECT_EQ(kept.value(QStringLiteral("orientation-requested")), c.orientation);
+        EXPECT_NE(kept.value(QStringLiteral("landscape")), QStringLiteral("false"));
         const QString paper = system->printedFile(QStringLiteral("Ward"));
+        EXPECT_EQ(points(reporttest::pdfPageSize(paper)), c.sheet);
+        EXPECT_EQ(reporttest::textRuns(paper, QStringLiteral("Code"), QStringLiteral("Amount")), c.runs);
         EXPECT_EQ(reporttest::wordsOutsideThePage(job), QStringList());
         EXPECT_EQ(reporttest::wordsOutsideThePage(paper), QStringList());
         EXPECT_EQ(missingWords(ownWords(*report, dir), reporttest::pdfText(paper)), QStringList());
     }
 }
 
-// The pages chosen in the dialog are the pages the job holds.
+// The pages chosen in the dialog are the pages printed, on a printer (the job holds
+// them) and into a file (the file holds them, each on a page of its own).
 TEST_F(PrintingTest, ThePagesChosenInTheDialogAreThePagesPrinted)
 {
     const auto report = wideList(QStringLiteral("Census"), QPageSize(QPageSize::A4), true, 120);
     ASSERT_GE(report->pageCount(), 4);
-    const int before = int(system->documents().size());
-    testsupport::whenModal([](QWidget* window) {
-        auto* dialog = testsupport::modalAs<PrintDialog>(window);
-        testsupport::find<QSpinBox>(dialog, QStringLiteral("txtFrom"))->setValue(2);
-        testsupport::find<QSpinBox>(dialog, QStringLiteral("txtTo"))->setValue(3);
-        pressPrint(window);
-    });
-    EXPECT_EQ(wordsOf([&] { EXPECT_TRUE(printWithDialog(*report, nullptr)); }), QString());
-    system->waitForJobs();
-    const QString job = newDocument(before);
-    ASSERT_FALSE(job.isEmpty()) << "no job reached the print system";
-    const QString words = reporttest::pdfText(job).join(QLatin1Char(' '));
-    const QString of = QStringLiteral(" of %1").arg(report->pageCount());
-    EXPECT_TRUE(words.contains(QStringLiteral("Page 2") + of) && words.contains(QStringLiteral("Page 3") + of)) << words.toStdString();
-    EXPECT_FALSE(words.contains(QStringLiteral("Page 1") + of) || words.contains(QStringLiteral("Page 4") + of));
+    for (const bool intoFile : {false, true}) {
+        SCOPED_TRACE(intoFile ? "into a file" : "on the printer");
+        const int before = int(system->documents().size());
+        const QString file = dir.filePath(QStringLiteral("Census pages 2 to 3.pdf"));
+        testsupport::whenModal([&](QWidget* window) {
+            auto* dialog = testsupport::modalAs<PrintDialog>(window);
+            testsupport::find<QSpinBox>(dialog, QStringLiteral("txtFrom"))->setValue(2);
+            testsupport::find<QSpinBox>(dialog, QStringLiteral("txtTo"))->setValue(3);
+            if (intoFile) printIntoFile(window, file);
+            else pressPrint(window);
+        });
+        EXPECT_EQ(wordsOf([&] { EXPECT_TRUE(printWithDialog(*report, nullptr)); }), QString());
+        QString printed = file;
+        if (!intoFile) {
+            system->waitForJobs();
+            printed = newDocument(before);
+            ASSERT_FALSE(printed.isEmpty()) << "no job reached the print system";
+        } else {
+            EXPECT_EQ(int(system->documents().size()), before) << "nothing went to the print system";
+            ASSERT_TRUE(QFile::exists(file));
+        }
+        const QString words = reporttest::pdfText(printed).join(QLatin1Char(' '));
+        const QString of = QStringLiteral(" of %1").arg(report->pageCount());
+        EXPECT_TRUE(words.contains(QStringLiteral("Page 2") + of) && words.contains(QStringLiteral("Page 3") + of)) << words.toStdString();
+        EXPECT_FALSE(words.contains(QStringLiteral("Page 1") + of) || words.contains(QStringLiteral("Page 4") + of));
+        EXPECT_EQ(reporttest::pdfPageCount(printed), 2);
+    }
 }
 
 // Paper other than the report's, chosen in the dialog or left by the printer, takes

@@ -160,3 +160,36 @@ TEST(PasteRoads, EveryRoadTakesATextByOneRuleAndSaysWhatItLeftOut) {
     }
     EXPECT_GE(testsupport::pasteRoads().size(), 4u);
 }
+
+// An empty masked reading takes a text pasted from its first place, wherever a click
+// left the caret in it (a middle click's paste leaves it where the pointer stood); a
+// text it cannot take is refused in words and the box stays as it was.
+TEST(PasteRoads, AnEmptyMaskedBoxTakesAPasteWhereverTheCaretStandsOrSaysWhyNot) {
+    using namespace pasting;
+    Boxes w;
+    const QString notFit = QStringLiteral("This box takes a value in the form 999/999: \"abc\" does not fit it from where "
+                                          "the caret stands, so none of it was taken.");
+    const struct {
+        const char* text;
+        const char* shows;
+        QString words;
+    } kTexts[] = {{"120/80", "120/80 ", {}}, {"abc", "   /   ", notFit}};
+    for (const char* at : {"its start", "its middle", "past its end"}) {
+        for (Road road : testsupport::pasteRoads(w.reading)) {
+            for (const auto& t : kTexts) {
+                SCOPED_TRACE(QStringLiteral("clicked at %1, \"%2\" %3")
+                                 .arg(QLatin1String(at), QLatin1String(t.text), testsupport::roadName(road))
+                                 .toStdString());
+                w.reset();
+                const int x = QLatin1String(at) == QLatin1String("its start")    ? 2
+                              : QLatin1String(at) == QLatin1String("its middle") ? w.reading->width() / 2
+                                                                                  : w.reading->width() - 3;
+                QTest::mouseClick(w.reading, Qt::LeftButton, {}, QPoint(x, w.reading->height() / 2));
+                ui::takeLastRefusal();
+                testsupport::give(w.reading, road, QLatin1String(t.text));
+                EXPECT_EQ(w.reading->displayText(), QLatin1String(t.shows));
+                EXPECT_EQ(ui::takeLastRefusal(), t.words);
+            }
+        }
+    }
+}
