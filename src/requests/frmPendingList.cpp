@@ -85,6 +85,7 @@ frmPendingList::frmPendingList(QWidget* parent) : QDialog(parent) {
     // answer was lost is asked after by its key, never made twice.
     m_save = new session::SaveOf<ChargeTry>(this, QStringLiteral("the request's charge"));
     m_save->setWork([this] { return chosenLine(); });
+    m_save->setSaveButton(QStringLiteral("Save and Print"));
     // Found stored after another line was chosen: the words name the request charged, on its
     // slip, and the one chosen since, still to charge.
     m_save->setStoredSince([this](const QString& slip, const ChargeTry& sent) {
