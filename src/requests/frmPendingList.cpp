@@ -17,6 +17,7 @@
 #include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/CloseBox.h"
 #include "reports/ReportHelpers.h"
 #include "session/Session.h"
 #include "session/Tirranel_clshemomain.h"
@@ -39,7 +40,8 @@ frmPendingList::frmPendingList(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmPendingList"));
     setWindowTitle(QStringLiteral("Nurse Pending Requests"));
     setModal(true);
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(Qt::Tool);
+    ui::withoutCloseBox(this);
     setFixedSize(ui::twips(12600), ui::twips(7200));
     lblHeader = ui::make<QLabel>(this, QStringLiteral("lblHeader"), 120, 60, 12360, 495);
     lblHeader->setText(QStringLiteral("Nurse Pending Requests"));
