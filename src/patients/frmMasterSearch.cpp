@@ -24,6 +24,7 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/CloseBox.h"
 #include "session/Lookups.h"
 #include "session/Session.h"
 #include "session/Settings.h"
@@ -74,7 +75,7 @@ frmMasterSearch::frmMasterSearch(QWidget* parent) : QDialog(parent) {
     ui::setWhatItIs(this, QStringLiteral("the patient master file search"));   // (a question over its work names it)
     setModal(true);
     // No close box: the window closes through its own buttons.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    ui::withoutCloseBox(this);
     setFixedSize(ui::twips(13680), ui::twips(9150));
 
     Label5 = ui::make<QLabel>(this, QStringLiteral("Label5"), 240, 120, 6000, 495);

@@ -16,6 +16,7 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/TypedPick.h"
+#include "platform/ui/CloseBox.h"
 #include "session/Session.h"
 #include "session/TextHelpers.h"
 
@@ -29,7 +30,7 @@ frmSearch::frmSearch(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmSearch"));
     ui::setWhatItIs(this, QStringLiteral("the code search"));   // named so where its caller gives it no caption
     // No close box: Select and Cancel are the only ways out, and each sets Valid.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    ui::withoutCloseBox(this);
     setFixedSize(ui::twips(6600), ui::twips(6900));
 
     lblHospital = ui::make<QLabel>(this, QStringLiteral("lblHospital"), 120, 60, 6360, 300);

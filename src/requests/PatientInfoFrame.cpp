@@ -19,8 +19,6 @@ QGroupBox* makePatientInfoFrame(QWidget* parent, int left, int top, int width, i
         value->setFrameShape(QFrame::Box);
         value->setAutoFillBackground(true);
         value->setStyleSheet(QStringLiteral("background-color: white;"));
-        // A caption's "&" marks its access key, shown underlined rather than as a character.
-        caption->setBuddy(value);
         labels[size_t(p.index)] = value;
     }
     return frame;

@@ -13,6 +13,7 @@
 #include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/CloseBox.h"
 #include "session/CommandStrings.h"
 #include "session/Session.h"
 
@@ -22,7 +23,7 @@ frmCancelList::frmCancelList(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmCancelList"));
     setWindowTitle(QStringLiteral("Search Request to Cancel"));
     setModal(true);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    ui::withoutCloseBox(this);
     setFixedSize(ui::twips(9000), ui::twips(6600));
     ui::make<QLabel>(this, QStringLiteral("Label1"), 120, 60, 8760, 375)->setText(QStringLiteral("Cancellation List    "));
     auto* frame = ui::make<QGroupBox>(this, QStringLiteral("Frame1"), 120, 480, 8760, 735);

@@ -13,6 +13,7 @@
 #include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/CloseBox.h"
 #include "session/CommandStrings.h"
 #include "session/Session.h"
 #include "session/UserRights.h"
@@ -37,7 +38,7 @@ db::Recordset run(const session::ProcedureCall& call) { return session::db().cal
 frmCancellation::frmCancellation(const QString& requestNum, QWidget* parent) : QDialog(parent), m_requestNum(requestNum) {
     setObjectName(QStringLiteral("frmCancellation"));
     setWindowTitle(QStringLiteral("Request Cancellation Entry"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    ui::withoutCloseBox(this);
     setFixedSize(ui::twips(9000), ui::twips(5700));
     auto* adm = ui::make<QGroupBox>(this, QStringLiteral("Frame1"), 120, 120, 8760, 1500);
     adm->setTitle(QStringLiteral("Admission Information"));

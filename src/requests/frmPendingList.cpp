@@ -17,6 +17,7 @@
 #include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/CloseBox.h"
 #include "reports/ReportHelpers.h"
 #include "session/Session.h"
 #include "session/Tirranel_clshemomain.h"
@@ -39,7 +40,8 @@ frmPendingList::frmPendingList(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmPendingList"));
     setWindowTitle(QStringLiteral("Nurse Pending Requests"));
     setModal(true);
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(Qt::Tool);
+    ui::withoutCloseBox(this);
     setFixedSize(ui::twips(12600), ui::twips(7200));
     lblHeader = ui::make<QLabel>(this, QStringLiteral("lblHeader"), 120, 60, 12360, 495);
     lblHeader->setText(QStringLiteral("Nurse Pending Requests"));
@@ -85,6 +87,7 @@ frmPendingList::frmPendingList(QWidget* parent) : QDialog(parent) {
     // answer was lost is asked after by its key, never made twice.
     m_save = new session::SaveOf<ChargeTry>(this, QStringLiteral("the request's charge"));
     m_save->setWork([this] { return chosenLine(); });
+    m_save->setSaveButton(QStringLiteral("Save and Print"));
     // Found stored after another line was chosen: the words name the request charged, on its
     // slip, and the one chosen since, still to charge.
     m_save->setStoredSince([this](const QString& slip, const ChargeTry& sent) {

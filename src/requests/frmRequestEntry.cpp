@@ -12,6 +12,7 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/CloseBox.h"
 #include "reports/ReportHelpers.h"
 #include "requests/RequestEntryGrid.h"
 #include "requests/frmReprintRequestForm.h"
@@ -55,7 +56,7 @@ frmRequestEntry::frmRequestEntry(Kind kind, Patient patient, QWidget* parent)
     ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
     setWindowTitle(pharmacy ? QStringLiteral("Pharmacy Request Entry") : QStringLiteral("Central Supply Request Entry"));
     setModal(true);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    ui::withoutCloseBox(this);
     setFixedSize(ui::twips(12000), ui::twips(5400));
     m_save = new session::SaveOf<RequestTry>(
         this, pharmacy ? QStringLiteral("the medicine request") : QStringLiteral("the supply request"),

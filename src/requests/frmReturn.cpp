@@ -321,7 +321,7 @@ frmReturn::frmReturn(QWidget* parent) : QDialog(parent) {
         if (keyCode == 27) {
             keyCode = 0;
             cmdClose->setFocus();
-        } else if (keyCode != 9) {
+        } else if (keyCode != 9 && keyCode != 18) {   // (Alt alone is the start of a button's letter)
             // A key the open editor left unhandled (Shift before a capital) comes on
             // to the grid: reopening would wipe what the editor holds typed.
             if (m_entry->editor()->isVisible()) m_entry->holdFocus();

@@ -216,9 +216,9 @@ bool WindowSave::run(const QString& employee, const std::function<void()>& save)
             return true;
         }
         if (const std::optional<StoredSince> said = splitKeptTry(m_found))
-            ui::MsgBox(db::earlierSaveStoredSplitMessage(said->stored, said->left), ui::IconWarning);
+            ui::MsgBox(db::earlierSaveStoredSplitMessage(said->stored, said->left, m_saveButton), ui::IconWarning);
         else
-            ui::MsgBox(db::earlierSaveStoredChangedMessage(), ui::IconWarning);
+            ui::MsgBox(db::earlierSaveStoredChangedMessage(m_saveButton), ui::IconWarning);
         return false;
     } catch (...) {
         thisTryTaken();
@@ -281,7 +281,7 @@ void WindowSave::endRoad() {
         case db::SaveFate::Stored: {
             const std::optional<StoredSince> said = splitKeptTry(m_key.reference);
             if (said)
-                ui::MsgBox(db::earlierSaveStoredSplitMessage(said->stored, said->left), ui::IconWarning);
+                ui::MsgBox(db::earlierSaveStoredSplitMessage(said->stored, said->left, m_saveButton), ui::IconWarning);
             else
                 ui::MsgBox(storedWords(m_entry), ui::IconInformation);
             break;

@@ -92,6 +92,9 @@ public:
     bool retrying() const { return m_key.inDoubt && m_key.work == workNow(); }
     /// The entry's name as the nurse reads it ("the vital signs").
     const QString& entry() const { return m_entry; }
+    /// The save button as its caption reads without its Alt mark, which the words of a
+    /// save found stored tell the nurse to press ("Save" by default).
+    void setSaveButton(QString caption) { m_saveButton = std::move(caption); }
     /// The key, for tests and for telling it at the end.
     const db::SaveKey& key() const { return m_key; }
     /// The work is done with (a new entry begins): the next save takes a new key. A
@@ -152,6 +155,7 @@ private:
 
     QPointer<QWidget> m_window;
     QString m_entry;
+    QString m_saveButton = QStringLiteral("Save");
     db::SaveKey m_key;
     QString m_found;
     std::function<QByteArray()> m_work;

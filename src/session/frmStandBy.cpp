@@ -18,6 +18,7 @@
 #include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/CloseBox.h"
 #include "session/Lookups.h"
 #include "session/Session.h"
 #include "session/Tirranel_clshemomain.h"
@@ -54,7 +55,7 @@ frmStandBy::frmStandBy(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmStandBy"));
     setWindowTitle(QStringLiteral(" "));
     // No close box: only an unlock leaves the screen.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    ui::withoutCloseBox(this);
     setModal(true);
     setFixedSize(ui::twips(5430), ui::twips(3360));
 

@@ -40,6 +40,7 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/CloseBox.h"
 #include "reports/ReportHelpers.h"
 #include "session/Lookups.h"
 #include "session/SaveChecks.h"
@@ -113,7 +114,7 @@ bool IsPatientBillingClosed(const QString& idNum) {
 frmFinal::frmFinal(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmFinal"));
     setWindowTitle(QStringLiteral("Clinical Procedures"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    ui::withoutCloseBox(this);
     setFixedSize(ui::twips(13950), ui::twips(8280));
 
     buildHeader();
@@ -991,6 +992,11 @@ void frmFinal::Unload() {
         done(QDialog::Rejected);   // ends a modal opening too
 }
 
-// Closed only through Exit: no close box, and Esc does nothing.
-void frmFinal::closeEvent(QCloseEvent* event) { event->ignore(); }
+// Closed only through Exit: no close box, and Esc does nothing. A window manager that
+// draws a close box all the same (some keep it whatever the window asks) gets Exit's
+// road from it, its question first.
+void frmFinal::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (isVisible()) cmdExit_Click();
+}
 void frmFinal::reject() {}

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Twips.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -57,16 +58,22 @@
 #include "patients/frmSearchPatient.h"
 #include "patients/frmSearcher.h"
 #include "platform/components/Brenmark_clsCodeSearch.h"
+#include "platform/components/Dextrel_ICDCodeSearch.h"
+#include "platform/components/Ferrowin_clsResults.h"
+#include "platform/components/lumoraclasses_clsLabViewer.h"
 #include "platform/components/Menquist_clsIssuedMedicines.h"
 #include "platform/components/SignInDialog.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/db/Connection.h"
+#include "platform/reporting/PrintDialog.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/WaitForServer.h"
 #include "reports/frmCensus.h"
 #include "reports/frmProcedures.h"
+#include "reports/ReportHelpers.h"
+#include "reports/frmReport.h"
 #include "reports/frmReportRange.h"
 #include "requests/frmCMRemarks.h"
 #include "requests/frmCancelList.h"
@@ -383,6 +390,21 @@ const std::vector<Window>& windows() {
          }},
         {"frmCensus",
          [](DemoUnit& u, const Look& look) { frmCensus w(*frmReportRange::instance(), &u.main()); shown(w, look); }},
+        // The census in the report window of its own that the census's older road shows.
+        {"frmReport",
+         [](DemoUnit&, const Look& look) {
+             if (!OpenReport(ReportFilePath(QStringLiteral("CensusAll.rpt")),
+                             {QStringLiteral("05/01/2024 00:00:00"), QStringLiteral("05/31/2024 23:59:59")}))
+                 throw std::runtime_error("the census report could not be opened");
+             ShowInReportWindow(QStringLiteral("Census Report"), false, true);
+             settle();
+             QPointer<QWidget> report;
+             for (QWidget* w : QApplication::topLevelWidgets())
+                 if (qobject_cast<frmReport*>(w) && w->isVisible()) report = w;
+             if (!report) throw std::runtime_error("no report window shows the census");
+             look(report);
+             if (report) report->close();
+         }},
         {"frmProcedures",
          [](DemoUnit&, const Look& look) {
              // (Closed by then, it is gone: it goes when it closes.)
@@ -537,6 +559,37 @@ const std::vector<Window>& windows() {
          [](DemoUnit&, const Look& look) {
              duringCall([] { session::IssuedMedicinesComponent().ListIssuedbyDrugs(QLatin1String(kAdmissionId), QStringLiteral("Issued Medicines")); },
                         look);
+         }},
+        {"frmICDCodeSearch",
+         [](DemoUnit&, const Look& look) {
+             Dextrel::ICDCodeSearch search([] { return &session::db(); });
+             duringCall([&search] { search.ValidateICDCode(); }, look);
+         }},
+        // A laboratory result of the admission, as the results tab's View shows it.
+        {"frmLabViewer",
+         [](DemoUnit&, const Look& look) {
+             lumoraclasses::clsLabViewer viewer([] { return &session::db(); });
+             viewer.Recordset = Ferrowin::clsResults().GetResults(session::db(), QLatin1String(kAdmissionId), QStringLiteral("4"));
+             viewer.HospitalNumber = QLatin1String(kAdmissionHosp);
+             viewer.IDNumber = QLatin1String(kAdmissionId);
+             viewer.PatientName = QStringLiteral("RAMOS ,PEDRO GARCIA");
+             duringCall([&viewer] { viewer.Show_Results(); }, look);
+         }},
+        // The print dialog as a workstation without a printer shows it (the file to print
+        // into), then with one that prints on both sides.
+        {"PrintDialog",
+         [](DemoUnit& u, const Look& look) {
+             reporting::PrinterList ward;
+             ward.printers.push_back({QStringLiteral("Ward"), QStringLiteral("Ward 3 laser"),
+                                      {QStringLiteral("na_letter_8.5x11in"), QStringLiteral("na_legal_8.5x14in"),
+                                       QStringLiteral("iso_a4_210x297mm")},
+                                      true});
+             ward.state.printer = QStringLiteral("Ward");
+             const QPageLayout letter(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF());
+             for (const reporting::PrinterList& printers : {reporting::PrinterList{}, ward}) {
+                 reporting::PrintDialog w(printers, letter, 3, QStringLiteral("Census Report"), &u.main());
+                 shown(w, look);
+             }
          }},
         // The report viewer as "Hemo On-Hand Stock Report" opens it, its More panel shown.
         {"frmReportviewer",

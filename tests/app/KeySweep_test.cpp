@@ -6,13 +6,20 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QShortcut>
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QStandardPaths>
 #include <QTabWidget>
+#include <QWindow>
 #include <QAbstractSpinBox>
 #include <QAbstractButton>
 #include <QtTest/QTest>
@@ -26,8 +33,11 @@
 
 #include "AllWindows.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/CloseBox.h"
+#include "platform/ui/Twips.h"
 #include "platform/ui/MsgBox.h"
 #include "session/Session.h"
+#include "support/AltLetters.h"
 #include "support/KeySweep.h"
 #include "support/ModalAnswers.h"
 #include "support/WidgetDriver.h"
@@ -490,6 +500,9 @@ std::vector<KeyWindow> pickListsAndSignIns() {
         {"frmUserValidation", {{"txtUserID", "1001"}, {"txtAccessCode", "nurse1"}}, Closes},
         {"frmTransaction_UserValidation", {{"txtUserID", "1001"}, {"txtAccessCode", "nurse1"}}, Closes},
         {"SignInDialog", {{"txtEmployeeCode", "1001"}, {"txtAccessCode", "nurse1"}}, Closes},
+        {"frmICDCodeSearch", {{"txtSearch", "N18"}}, Closes},
+        // The file to print into, and the pages.
+        {"PrintDialog", {{"txtFile", "census.pdf"}, {"txtFrom", "1"}, {"txtTo", "2"}}, Closes},
     };
 }
 
@@ -647,6 +660,239 @@ TEST(KeySweep, EveryBoxOfEveryWindowTakesKeysAsPeopleType) {
     if (!knownMet.isEmpty())
         std::cout << knownMet.size() << " known faults (being mended):\n" << knownMet.join('\n').toStdString() << '\n';
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join('\n').toStdString();
+}
+
+// A window that ignores every close asked of it.
+class KeepsOpen : public QDialog {
+protected:
+    void closeEvent(QCloseEvent* e) override { e->ignore(); }
+};
+
+// The checks of the Alt letters and of the close box: each fault they must find, in a
+// window of its own, and windows that have none.
+TEST(AltLetters, FindEachKindOfFault) {
+    using Build = std::function<void(QDialog&)>;
+    const auto label = [](QDialog& d, const char* name, int top, const char* caption) {
+        ui::make<QLabel>(&d, QLatin1String(name), 120, top, 1500, 255)->setText(QLatin1String(caption));
+    };
+    const auto box = [](QDialog& d, const char* name, int top) { ui::make<QLineEdit>(&d, QLatin1String(name), 1700, top, 1500, 285); };
+    const auto button = [](QWidget* parent, const char* name, int left, const char* caption) {
+        ui::make<QPushButton>(parent, QLatin1String(name), left, 2400, 1300, 375)->setText(QLatin1String(caption));
+    };
+    const struct {
+        const char* why;
+        Build build;
+        const char* fault;   // "" for none
+        bool keepsOpen = false;
+    } kCases[] = {
+        {"a label before its box", [&](QDialog& d) { label(d, "lblName", 120, "&Name :"); box(d, "txtName", 120); }, ""},
+        {"two labels, each before its box",
+         [&](QDialog& d) {
+             label(d, "lblName", 120, "&Name :");
+             box(d, "txtName", 120);
+             label(d, "lblNumber", 480, "&Number :");
+             box(d, "txtNumber", 480);
+         },
+         ""},
+        {"a label before nothing that takes the caret",
+         [&](QDialog& d) { label(d, "lblTotal", 120, "&Total :"); label(d, "lblAmount", 480, "1,500.00"); },
+         "w: lblTotal \"&Total :\" shows its &"},
+        {"a label naming a control that takes no caret",
+         [&](QDialog& d) {
+             auto* caption = ui::make<QLabel>(&d, QStringLiteral("lblTotal"), 120, 120, 1500, 255);
+             caption->setText(QStringLiteral("&Total :"));
+             caption->setBuddy(ui::make<QLabel>(&d, QStringLiteral("lblAmount"), 1700, 120, 1500, 255));
+         },
+         "w: lblTotal \"&Total :\" gives its letter to lblAmount"},
+        {"a group with nothing for its letter",
+         [&](QDialog& d) {
+             auto* group = ui::make<QGroupBox>(&d, QStringLiteral("fraTotals"), 120, 120, 3000, 900);
+             group->setTitle(QStringLiteral("&Totals"));
+             ui::make<QLabel>(group, QStringLiteral("lblAmount"), 120, 300, 1500, 255)->setText(QStringLiteral("1,500.00"));
+         },
+         "w: fraTotals \"&Totals\" has no control for its letter"},
+        {"a group and a button of one letter: the button runs",
+         [&](QDialog& d) {
+             auto* group = ui::make<QGroupBox>(&d, QStringLiteral("Frame1"), 120, 120, 3000, 900);
+             group->setTitle(QStringLiteral("&Search Patient"));
+             ui::make<QLineEdit>(group, QStringLiteral("txtSearch"), 120, 300, 1500, 285);
+             button(&d, "cmdPending", 120, "&Save and Print");
+         },
+         ""},
+        {"two buttons side by side of one letter: the first after the caret runs",
+         [&](QDialog& d) {
+             box(d, "txtName", 120);
+             button(&d, "cmdSave", 120, "&Save");
+             button(&d, "cmdSearch", 1500, "&Search");
+         },
+         ""},
+        {"a list whose typing search would take a letter no control shows",
+         [&](QDialog& d) {
+             auto* paper = ui::make<QComboBox>(&d, QStringLiteral("cboPaper"), 120, 120, 2500, 315);
+             paper->addItems({QStringLiteral("Letter"), QStringLiteral("Custom (5in x 13in)")});
+         },
+         ""},
+        {"a key of the window's own that no control shows",
+         [&](QDialog& d) {
+             auto* paper = ui::make<QComboBox>(&d, QStringLiteral("cboPaper"), 120, 120, 2500, 315);
+             paper->addItems({QStringLiteral("Letter"), QStringLiteral("Custom (5in x 13in)")});
+             auto* hidden = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_C), &d);
+             QObject::connect(hidden, &QShortcut::activated, paper, [paper] { paper->setCurrentIndex(1); });
+         },
+         "w: Alt+C in cboPaper did what no control shows"},
+        {"a close box whose close is ignored", [](QDialog&) {}, "w: its title bar shows a close box, and the close is ignored",
+         true},
+        {"no close box, and the close ignored", [](QDialog& d) { ui::withoutCloseBox(&d); }, "", true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        std::unique_ptr<QDialog> d = c.keepsOpen ? std::make_unique<KeepsOpen>() : std::make_unique<QDialog>();
+        d->resize(ui::twips(4000), ui::twips(3000));
+        c.build(*d);
+        d->show();
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+        QStringList faults = testsupport::altLetterFaults(d.get(), QStringLiteral("w"));
+        faults << testsupport::strayAltLetterFaults(d.get(), QStringLiteral("w"));
+        faults << testsupport::closeBoxFaults(d.get(), QStringLiteral("w"));
+        if (QLatin1String(c.fault).isEmpty()) {
+            EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+        } else {
+            ASSERT_EQ(faults.size(), 1) << faults.join('\n').toStdString();
+            EXPECT_TRUE(faults.first().startsWith(QLatin1String(c.fault))) << faults.first().toStdString();
+        }
+    }
+}
+
+// Alt with a letter that a group's title and a button share runs the button, from the
+// caret anywhere, each press once (the group only moves the caret); a label's letter
+// takes the caret to the box after it; Alt with a letter no control shows chooses no
+// entry of the list holding the caret.
+TEST(AltLetters, TheButtonRunsOnTheLetterItSharesWithAGroup) {
+    QDialog d;
+    d.resize(ui::twips(4000), ui::twips(3000));
+    auto* group = ui::make<QGroupBox>(&d, QStringLiteral("Frame1"), 120, 120, 3600, 900);
+    group->setTitle(QStringLiteral("&Search Patient"));
+    ui::make<QLabel>(group, QStringLiteral("Label2"), 120, 330, 1200, 255)->setText(QStringLiteral("&Last Name :"));
+    auto* search = ui::make<QLineEdit>(group, QStringLiteral("txtSearch"), 1320, 300, 1500, 315);
+    auto* paper = ui::make<QComboBox>(&d, QStringLiteral("cboPaper"), 120, 1200, 2500, 315);
+    paper->addItems({QStringLiteral("Letter"), QStringLiteral("Custom (5in x 13in)")});
+    auto* save = ui::make<QPushButton>(&d, QStringLiteral("cmdPending_0"), 120, 2400, 1400, 375);
+    save->setText(QStringLiteral("&Save and Print"));
+    int saved = 0;
+    QObject::connect(save, &QPushButton::clicked, &d, [&saved] { ++saved; });
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    paper->setFocus();
+    QTest::keyClick(paper, Qt::Key_L, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), search) << "the label's letter reaches its box";
+    for (int press = 1; press <= 2; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(saved, press);
+        EXPECT_EQ(QApplication::focusWidget(), search) << "the caret stays where it was";
+    }
+    paper->setFocus();
+    QTest::keyClick(paper, Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(paper->currentText(), QStringLiteral("Letter"));
+}
+
+// Every window of the program, each page of its tabs: its Alt letters reach their
+// controls, none shows its "&", a letter no control shows does nothing, and a close box
+// it shows acts.
+TEST(AltLetters, EveryWindowsLettersReachTheirControlsAndItsCloseBoxActs) {
+    allwindows::DemoUnit unit;
+    QStringList faults;
+    QStringList looked, closeLooked;
+    for (const allwindows::Window& w : allwindows::windows()) {
+        SCOPED_TRACE(w.name);
+        const QString name = QLatin1String(w.name);
+        w.open(unit, [&](QWidget* window) {
+            looked << name;
+            const auto check = [&] {
+                faults << testsupport::altLetterFaults(window, name);
+                faults << testsupport::strayAltLetterFaults(window, name);
+            };
+            check();
+            for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+                if (!tabs->isVisible()) continue;
+                const int shown = tabs->currentIndex();
+                for (int i = 0; i < tabs->count(); ++i) {
+                    if (i == shown || !tabs->isTabEnabled(i)) continue;
+                    tabs->setCurrentIndex(i);
+                    check();
+                }
+                tabs->setCurrentIndex(shown);
+            }
+            // (Once, as it opens: a later look may show it already closing, as the wait stopped.)
+            if (!closeLooked.contains(name)) faults << testsupport::closeBoxFaults(window, name);
+            closeLooked << name;
+        });
+    }
+    faults.removeDuplicates();
+    EXPECT_GE(looked.size(), int(allwindows::windows().size()));
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join('\n').toStdString();
+}
+
+// What the window manager lets the nurse do with a window, as it tells it on the
+// window (_NET_WM_ALLOWED_ACTIONS), once it has taken the window in; empty while not.
+QString windowProperty(const QWidget* window, const char* property) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()), QLatin1String(property)});
+    xprop.waitForFinished(5000);
+    return QString::fromLocal8Bit(xprop.readAllStandardOutput());
+}
+QString allowedActions(const QWidget* window) {
+    const QString said = windowProperty(window, "_NET_WM_ALLOWED_ACTIONS");
+    return said.contains(QLatin1String("_NET_WM_ACTION_")) ? said : QString();
+}
+
+// A window made without a control box asks the window manager for no close box on a
+// real display, modal and of a fixed size as the workspace and the lock are (Qt's own
+// hints would offer every function, the close among them); one made as usual does not.
+TEST(AltLetters, AWindowWithoutACloseBoxAsksForNoneOnARealDisplay) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+        QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty()) {
+        if (qEnvironmentVariableIsSet("HEMO_TEST_REAL_DISPLAY")) FAIL() << "no X display or no xprop";
+        GTEST_SKIP() << "a real display and xprop";
+    }
+    for (const bool without : {true, false}) {
+        SCOPED_TRACE(without ? "made without a close box" : "made as usual");
+        QDialog d;
+        d.setWindowTitle(QStringLiteral("Clinical Procedures"));
+        if (without) ui::withoutCloseBox(&d);
+        d.setFixedSize(ui::twips(4000), ui::twips(3000));
+        d.setModal(true);
+        d.show();
+        QString actions;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !(actions = allowedActions(&d)).isEmpty(); }, 10000))
+            << "the window manager never took the window in";
+        // Asked of the window manager with move alone (no close); openbox keeps a close box
+        // whatever a window asks, other window managers draw none.
+        const QString hints = windowProperty(&d, "_MOTIF_WM_HINTS");
+        EXPECT_EQ(hints.contains(QLatin1String("= 0x3, 0x4,")), without) << hints.toStdString();
+        d.hide();
+    }
+}
+
+// The close box a window manager draws on the workspace all the same runs Exit's road:
+// its question, then the workspace goes.
+TEST(AltLetters, TheWorkspacesCloseFromTheWindowSystemIsItsExit) {
+    allwindows::DemoUnit unit;
+    bool looked = false;
+    for (const allwindows::Window& w : allwindows::windows()) {
+        if (QLatin1String(w.name) != QLatin1String("frmFinal")) continue;
+        w.open(unit, [&](QWidget* window) {
+            if (looked) return;
+            looked = true;
+            ui::MsgBoxScript said{ui::AnswerYes};
+            window->windowHandle()->close();   // as the window manager's close box asks it
+            EXPECT_EQ(testsupport::prompts(said), QStringList{QStringLiteral("Do you want to cancel?")});
+            EXPECT_FALSE(window->isVisible());
+        });
+    }
+    EXPECT_TRUE(looked);
 }
 
 } // namespace

@@ -505,7 +505,9 @@ TEST_F(StepsOverTheNetwork, APendingChargeFoundStoredNamesTheRequestAndTheSlipTh
     ASSERT_FALSE(slip.isEmpty()) << "the first request's charge is stored";
     const QString second = choose(lines[1]);
     const QString words = db::earlierSaveStoredSplitMessage(QStringLiteral("charge slip %1: %2").arg(slip, first),
-                                                            second + QStringLiteral(", chosen since"));
+                                                            second + QStringLiteral(", chosen since"),
+                                                            QStringLiteral("Save and Print"));
+    ASSERT_TRUE(words.endsWith(QLatin1String("Press Save and Print to store it."))) << "the button as it reads";
     {
         testsupport::RealMessageBoxes real;
         ModalAnswers answers;

@@ -96,6 +96,7 @@ void clsLabViewer::Show_Results(QWidget* parent) {
 
     auto* table = ui::make<QTableWidget>(&window, QStringLiteral("tblTests"));
     table->setColumnCount(int(std::size(kColumns)));
+    table->setCornerButtonEnabled(false);   // a results table to read: nothing to select whole
     table->setRowCount(rows.RecordCount());
     QStringList headings;
     for (const char* h : kHeadings)

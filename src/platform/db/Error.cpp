@@ -84,18 +84,19 @@ QString earlierSaveStoredMessage() {
                           "more was saved this time, so nothing is stored twice.");
 }
 
-QString earlierSaveStoredChangedMessage() {
+QString earlierSaveStoredChangedMessage(const QString& saveButton) {
     return QStringLiteral("Your earlier save, whose answer was lost, did reach the database: it is stored as it was "
-                          "then. What you changed since is still on screen and is not saved yet: press Save to store "
-                          "it.");
+                          "then. What you changed since is still on screen and is not saved yet: press %1 to store "
+                          "it.")
+        .arg(saveButton);
 }
 
-QString earlierSaveStoredSplitMessage(const QString& stored, const QString& left) {
+QString earlierSaveStoredSplitMessage(const QString& stored, const QString& left, const QString& saveButton) {
     const QString head = QStringLiteral("Your earlier save, whose answer was lost, did reach the database: it is stored "
                                         "as it was then, with %1.")
                              .arg(stored);
     if (left.isEmpty()) return head + QStringLiteral(" Nothing you changed since is left to save.");
-    return head + QStringLiteral(" Still on screen and not saved yet: %1. Press Save to store it.").arg(left);
+    return head + QStringLiteral(" Still on screen and not saved yet: %1. Press %2 to store it.").arg(left, saveButton);
 }
 
 QString stepOutcomeUnknownMessage() {

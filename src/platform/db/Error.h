@@ -76,11 +76,12 @@ QString outcomeUnknownAtLimitMessage(const QString& said);
 QString earlierSaveStoredMessage();
 /// As above, where the work on screen was changed since that save: the changes
 /// stay on screen, for a save of their own.
-QString earlierSaveStoredChangedMessage();
+QString earlierSaveStoredChangedMessage(const QString& saveButton = QStringLiteral("Save"));
 /// As above, where the window kept on screen only what the stored save does not
 /// hold: `stored` names what it holds, `left` what is still on screen to save
-/// (empty: nothing is).
-QString earlierSaveStoredSplitMessage(const QString& stored, const QString& left);
+/// (empty: nothing is). Both name the window's save button as its caption reads.
+QString earlierSaveStoredSplitMessage(const QString& stored, const QString& left,
+                                      const QString& saveButton = QStringLiteral("Save"));
 /// What the user reads when a step outside a save (a log line) was handed to the
 /// server and its answer lost: nobody can say whether it was stored.
 QString stepOutcomeUnknownMessage();

@@ -34,6 +34,14 @@ QPageSize paperNamed(const QString& media)
                      m.captured(3) == QLatin1String("in") ? QPageSize::Inch : QPageSize::Millimeter);
 }
 
+// The caption of a row whose field is a row of controls: its Alt letter goes to the first.
+QLabel* labelFor(const QString& caption, QWidget* buddy, QWidget* parent)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
 } // namespace
 
 PrintDialog::PrintDialog(const PrinterList& printers, const QPageLayout& paper, int pageCount, const QString& title,
@@ -68,7 +76,7 @@ PrintDialog::PrintDialog(const PrinterList& printers, const QPageLayout& paper, 
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(m_file, 1);
     fileRow->addWidget(m_browse);
-    form->addRow(QStringLiteral("&File:"), fileRow);
+    form->addRow(labelFor(QStringLiteral("&File:"), m_file, this), fileRow);
 
     m_paperBox = new QComboBox(this);
     m_paperBox->setObjectName(QStringLiteral("cboPaper"));
@@ -108,7 +116,7 @@ PrintDialog::PrintDialog(const PrinterList& printers, const QPageLayout& paper, 
     copiesRow->addWidget(m_copies);
     copiesRow->addWidget(m_collate);
     copiesRow->addStretch();
-    form->addRow(QStringLiteral("&Copies:"), copiesRow);
+    form->addRow(labelFor(QStringLiteral("&Copies:"), m_copies, this), copiesRow);
 
     m_twoSided = new QCheckBox(QStringLiteral("Print on &both sides of the paper"), this);
     m_twoSided->setObjectName(QStringLiteral("chkBothSides"));
@@ -181,8 +189,11 @@ void PrintDialog::browse()
     save.Filter = QStringLiteral("PDF document (*.pdf)|*.pdf");
     save.DialogTitle = QStringLiteral("Print to File");
     save.FileName = QDir::fromNativeSeparators(m_file->text().trimmed());
-    if (save.ShowSave())
-        m_file->setText(QDir::toNativeSeparators(save.FileName));
+    if (!save.ShowSave())
+        return;
+    m_file->setText(QDir::toNativeSeparators(save.FileName));
+    // The Save dialog has asked about replacing a file that is there: Print does not ask again.
+    m_replaceAgreed = QFileInfo::exists(save.FileName) ? QFileInfo(save.FileName).absoluteFilePath() : QString();
 }
 
 PrintChoice PrintDialog::choice() const
@@ -211,6 +222,15 @@ void PrintDialog::accept()
     const PrintChoice c = choice();
     if (c.printer.isEmpty() && (c.file.isEmpty() || QFileInfo(c.file).fileName().isEmpty())) {
         ui::MsgBox(QStringLiteral("Name the file to print into."), ui::OkOnly | ui::IconWarning, windowTitle());
+        m_file->setFocus();
+        return;
+    }
+    // A file of that name, however the name came (typed, the dialog's own, browsed),
+    // is replaced only when the nurse says so; No leaves the dialog open on the name.
+    if (c.printer.isEmpty() && QFileInfo::exists(c.file) && QFileInfo(c.file).absoluteFilePath() != m_replaceAgreed
+        && ui::MsgBox(QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(c.file).fileName()),
+                      ui::YesNo | ui::IconWarning | ui::SecondButtonDefault, windowTitle())
+               != ui::AnswerYes) {
         m_file->setFocus();
         return;
     }

@@ -47,6 +47,7 @@ private:
     std::vector<PrinterChoice> m_printers;
     QPageLayout m_paper;
     QString m_folder;   ///< where a file named without a folder goes
+    QString m_replaceAgreed;   ///< the file the Save dialog was told to replace
     QComboBox* m_printer;
     QComboBox* m_paperBox;
     QLineEdit* m_file;

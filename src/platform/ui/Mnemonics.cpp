@@ -1,19 +1,27 @@
 #include "platform/ui/Mnemonics.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QShortcutEvent>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <functional>
@@ -28,6 +36,7 @@ namespace ui {
 namespace {
 
 constexpr char kLettersToMainWindow[] = "lettersToMainWindow";
+constexpr char kButtonsBeforeMenus[] = "buttonsBeforeMenus";
 
 // The child window (a document window inside the main one) that holds w; none for the window's own controls.
 const QWidget* childWindowOf(const QWidget* w) {
@@ -71,6 +80,11 @@ bool inView(const QWidget* w) {
     return true;
 }
 
+// A button's Alt letter: its caption's, or the key of a picture button that draws its caption itself.
+QKeySequence letterOf(const QAbstractButton* b) {
+    return b->shortcut().isEmpty() ? QKeySequence::mnemonic(b->text()) : b->shortcut();
+}
+
 // The button of the window that shows the Alt key and runs on it now: in the child
 // window holding the caret first, else among the window's own.
 QAbstractButton* buttonOf(const QWidget* window, const QKeySequence& key) {
@@ -78,7 +92,7 @@ QAbstractButton* buttonOf(const QWidget* window, const QKeySequence& key) {
     QAbstractButton* own = nullptr;
     const auto buttons = window->findChildren<QAbstractButton*>();
     for (QAbstractButton* b : buttons) {
-        if (b->window() != window || !b->isVisible() || !b->isEnabled() || QKeySequence::mnemonic(b->text()) != key ||
+        if (b->window() != window || !b->isVisible() || !b->isEnabled() || letterOf(b) != key ||
             !inView(b))
             continue;
         const QWidget* part = childWindowOf(b);
@@ -283,6 +297,94 @@ int sharedDepth(const QWidget* a, const QWidget* b) {
     return shared ? depth : -1;
 }
 
+// A control whose letter only moves the caret: a label (to its buddy) or a group (into it).
+bool movesTheCaret(const QWidget* w) { return qobject_cast<const QLabel*>(w) || qobject_cast<const QGroupBox*>(w); }
+
+// The tab of the bar that shows the letter, or -1.
+int tabOf(const QTabBar* bar, const QKeySequence& key) {
+    if (!bar->isVisible() || !bar->isEnabled()) return -1;
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->isTabVisible(i) && bar->isTabEnabled(i) && QKeySequence::mnemonic(bar->tabText(i)) == key) return i;
+    return -1;
+}
+
+// What a letter reaches in a window, by the rules of letterReaches.
+struct Reach {
+    QAbstractButton* button = nullptr;
+    QTabBar* bar = nullptr;
+    int tab = -1;
+    QWidget* mover = nullptr;   ///< a label or group, where only such show the letter
+};
+
+Reach reachOf(QWidget* window, const QKeySequence& key) {
+    Reach out;
+    // The main window's rule: its buttons before its menus, the child window holding the caret first.
+    if (window->property(kButtonsBeforeMenus).toBool()) {
+        out.button = buttonOf(window, key);
+        if (out.button) return out;
+    }
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != window) focus = window;   // no caret: every control is as near as the next
+    int best = -1;
+    bool tie = false;
+    const auto consider = [&](int depth, QAbstractButton* b, QTabBar* bar, int tab) {
+        if (depth > best) {
+            best = depth, out.button = b, out.bar = bar, out.tab = tab, tie = false;
+        } else if (depth == best) {
+            tie = true;
+        }
+    };
+    const auto buttons = window->findChildren<QAbstractButton*>();
+    for (QAbstractButton* b : buttons)
+        if (b->window() == window && b->isVisible() && b->isEnabled() && inView(b) && letterOf(b) == key)
+            consider(sharedDepth(focus, b), b, nullptr, -1);
+    // A tab strip on a page of another strip that shows the letter too passes it
+    // up: the window's own strip is in view on every page, its letters mean the
+    // same wherever the caret is ("Vita&L Signs" over the results' "&Laboratory").
+    QList<QTabBar*> bars;
+    for (QTabBar* bar : window->findChildren<QTabBar*>())
+        if (bar->window() == window && tabOf(bar, key) >= 0) bars << bar;
+    for (QTabBar* bar : std::as_const(bars)) {
+        const bool onAPageOfAnother = std::any_of(bars.cbegin(), bars.cend(), [bar](const QTabBar* other) {
+            const auto* tabs = qobject_cast<const QTabWidget*>(other->parentWidget());
+            return other != bar && tabs && tabs->isAncestorOf(bar);
+        });
+        if (!onAPageOfAnother) consider(sharedDepth(focus, bar), nullptr, bar, tabOf(bar, key));
+    }
+    if (tie) {
+        // As near as each other: the first of them after the caret in Tab order runs
+        // (the Search beside the box the caret is in, the page's Save before the tab).
+        QWidget* chosen = nullptr;
+        for (QWidget* w = focus->nextInFocusChain(); w && w != focus && !chosen; w = w->nextInFocusChain()) {
+            if (w->window() != window) continue;
+            if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isVisible() && b->isEnabled() && inView(b) &&
+                                                              letterOf(b) == key &&
+                                                              sharedDepth(focus, b) == best)
+                chosen = b;
+            else if (auto* bar = qobject_cast<QTabBar*>(w); bar && tabOf(bar, key) >= 0 && sharedDepth(focus, bar) == best)
+                chosen = bar;
+        }
+        if (!chosen) return {};
+        out = {};
+        if (auto* bar = qobject_cast<QTabBar*>(chosen)) out.bar = bar, out.tab = tabOf(bar, key);
+        else out.button = static_cast<QAbstractButton*>(chosen);
+        return out;
+    }
+    if (best >= 0) return out;
+    // Labels and groups alone: each press moves the caret on to the next of them.
+    QWidget* only = nullptr;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->window() != window || !w->isVisible() || !w->isEnabled() || !movesTheCaret(w)) continue;
+        const auto* label = qobject_cast<const QLabel*>(w);
+        const QString text = label ? (label->buddy() ? label->text() : QString()) : static_cast<QGroupBox*>(w)->title();
+        if (QKeySequence::mnemonic(text) != key) continue;
+        if (only) return {.mover = window};
+        only = w;
+    }
+    out.mover = only;
+    return out;
+}
+
 class KeyRoads : public QObject {
 public:
     using QObject::QObject;
@@ -290,12 +392,20 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Shortcut) return shortcut(watched, static_cast<QShortcutEvent*>(event));
-        if (event->type() == QEvent::Show) windowOpening(watched);
+        if (event->type() == QEvent::KeyPress && altLetterNoControlTook(watched, static_cast<QKeyEvent*>(event)))
+            return true;
+        if (event->type() == QEvent::Show) {
+            windowOpening(watched);
+            giveLabelItsBuddy(watched);
+        }
         if (event->type() == QEvent::Hide) windowClosing(watched);
         return false;
     }
 
 private:
+    // A letter two controls share comes to each in turn, marked ambiguous: a button
+    // would only take the caret, a label or group move it. The one the rules choose
+    // runs instead (see letterReaches); where none is chosen the letter takes its turns.
     static bool shortcut(QObject* watched, const QShortcutEvent* e) {
         auto* button = qobject_cast<QAbstractButton*>(watched);
         if (!e->isAmbiguous()) {
@@ -303,57 +413,56 @@ private:
             clickNow(button);
             return true;
         }
-        auto* bar = qobject_cast<QTabBar*>(watched);
-        if (!button && !bar) return false;
-        return nearestToCaret(static_cast<QWidget*>(watched)->window(), e->key());
-    }
-
-    // A button and a tab sharing a letter: the one whose place holds the caret
-    // more closely runs; when none does, the letter takes its turns as usual.
-    static bool nearestToCaret(QWidget* window, const QKeySequence& key) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || !(button || qobject_cast<QTabBar*>(w) || movesTheCaret(w))) return false;
+        QWidget* window = w->window();
         const QWidget* focus = QApplication::focusWidget();
         if (focus && focus->window() != window) return false;
-        if (!focus) focus = window;   // no caret: every control is as near as the next
-        QAbstractButton* bestButton = nullptr;
-        QTabBar* bestBar = nullptr;
-        int bestTab = -1, best = -1;
-        bool tie = false;
-        const auto consider = [&](int depth, QAbstractButton* b, QTabBar* bar, int tab) {
-            if (depth > best) {
-                best = depth, bestButton = b, bestBar = bar, bestTab = tab, tie = false;
-            } else if (depth == best) {
-                tie = true;
-            }
-        };
-        const auto buttons = window->findChildren<QAbstractButton*>();
-        for (QAbstractButton* b : buttons)
-            if (b->window() == window && b->isVisible() && b->isEnabled() && inView(b) &&
-                QKeySequence::mnemonic(b->text()) == key)
-                consider(sharedDepth(focus, b), b, nullptr, -1);
-        // A tab strip on a page of another strip that shows the letter too passes it
-        // up: the window's own strip is in view on every page, its letters mean the
-        // same wherever the caret is ("Vita&L Signs" over the results' "&Laboratory").
-        const auto tabOf = [&key](const QTabBar* bar) {
-            if (!bar->isVisible() || !bar->isEnabled()) return -1;
-            for (int i = 0; i < bar->count(); ++i)
-                if (bar->isTabVisible(i) && bar->isTabEnabled(i) && QKeySequence::mnemonic(bar->tabText(i)) == key)
-                    return i;
-            return -1;
-        };
-        QList<QTabBar*> bars;
-        for (QTabBar* bar : window->findChildren<QTabBar*>())
-            if (bar->window() == window && tabOf(bar) >= 0) bars << bar;
-        for (QTabBar* bar : std::as_const(bars)) {
-            const bool onAPageOfAnother = std::any_of(bars.cbegin(), bars.cend(), [bar](const QTabBar* other) {
-                const auto* tabs = qobject_cast<const QTabWidget*>(other->parentWidget());
-                return other != bar && tabs && tabs->isAncestorOf(bar);
-            });
-            if (!onAPageOfAnother) consider(sharedDepth(focus, bar), nullptr, bar, tabOf(bar));
+        const Reach reach = reachOf(window, e->key());
+        if (reach.button) {
+            clickNow(reach.button);
+            return true;
         }
-        if (tie || best < 0) return false;
-        if (bestButton) clickNow(bestButton);
-        else runHandler([bestBar, bestTab] { bestBar->setCurrentIndex(bestTab); });
-        return true;
+        if (reach.bar) {
+            runHandler([bar = reach.bar, tab = reach.tab] { bar->setCurrentIndex(tab); });
+            return true;
+        }
+        return false;
+    }
+
+    // Alt with a letter that no control of the window shows reaches the control holding
+    // the caret as a key press: a list would take it for its typing search (Alt+C in a
+    // paper list choosing "Custom"), a box for a character. It does nothing there.
+    // (Ctrl with Alt is AltGr on some keyboards, whose characters are typed.)
+    static bool altLetterNoControlTook(QObject* watched, const QKeyEvent* e) {
+        if (!(e->modifiers() & Qt::AltModifier) || (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) return false;
+        const bool letter = (e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) || (e->key() >= Qt::Key_0 && e->key() <= Qt::Key_9);
+        if (!letter && (e->text().isEmpty() || !e->text().at(0).isPrint())) return false;
+        for (auto* w = qobject_cast<QWidget*>(watched); w && !w->isWindow(); w = w->parentWidget())
+            if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractItemView*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w))
+                return true;
+        return false;
+    }
+
+    // A label whose caption carries an Alt letter and that names no control of its own
+    // takes the control after it in the window's Tab order, as a caption written before
+    // its box means: its letter moves the caret there, and its "&" never shows.
+    static void giveLabelItsBuddy(QObject* watched) {
+        auto* label = qobject_cast<QLabel*>(watched);
+        if (!label || label->buddy() || label->textFormat() == Qt::RichText ||
+            (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())) ||
+            !hasAltLetter(label->text()))
+            return;
+        QWidget* window = label->window();
+        if (window->inherits("QMessageBox")) return;   // a box's words are the words it was given
+        for (QWidget* w = label->nextInFocusChain(); w && w != label; w = w->nextInFocusChain()) {
+            if (w->window() != window || w == window) continue;
+            if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy()) {
+                label->setBuddy(w);
+                return;
+            }
+        }
     }
 
     // A modal window takes the keyboard as it shows, before the window system has
@@ -400,6 +509,25 @@ private:
 
 } // namespace
 
+bool hasAltLetter(const QString& caption) {
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != QLatin1Char('&')) continue;
+        if (caption[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return caption[i + 1].isLetterOrNumber();
+    }
+    return false;
+}
+
+QWidget* letterReaches(QWidget* window, const QKeySequence& key) {
+    const Reach reach = reachOf(window, key);
+    if (reach.button) return reach.button;
+    if (reach.bar) return reach.bar;
+    return reach.mover;
+}
+
 void lettersToMainWindow(QWidget* control) { control->setProperty(kLettersToMainWindow, true); }
 
 void menuBarByKeys(QMenuBar* bar) { qApp->installEventFilter(new MenuBarByKeys(bar)); }
@@ -413,6 +541,7 @@ void keyRoads() {
 }
 
 void buttonsBeforeMenus(QMenuBar* bar) {
+    bar->window()->setProperty(kButtonsBeforeMenus, true);
     // On the application: the buttons of child windows opened later are ruled too.
     qApp->installEventFilter(new ButtonsFirst(bar));
 }

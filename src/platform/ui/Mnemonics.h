@@ -1,6 +1,9 @@
 #pragma once
 
+class QKeySequence;
 class QMenuBar;
+class QString;
+class QWidget;
 
 namespace ui {
 
@@ -33,6 +36,17 @@ void menuBarByKeys(QMenuBar* bar);
 /// to the box (Ctrl+A selects, Ctrl+X cuts).
 void menuShortcutsFirst(QMenuBar* bar);
 
+/// Whether a caption shows an Alt letter ("&Save"; "&&" is an ampersand).
+bool hasAltLetter(const QString& caption);
+
+/// What Alt with `key` reaches in `window` by the roads below, with the caret where it
+/// is now: the button it clicks, or the tab bar whose tab of the letter it opens; a
+/// label or group where only one such shows the letter (it moves the caret), the
+/// window itself where several do (each press moves the caret on to the next);
+/// nullptr where nothing shows the letter, or where the rules choose none of the
+/// buttons and tabs that show it (each press then only moves the caret).
+QWidget* letterReaches(QWidget* window, const QKeySequence& key);
+
 /// The keyboard's roads through every window, set once for the application:
 /// - a button's Alt letter clicks it as soon as the key has been delivered, so
 ///   that the keys typed after it reach the window its click opens;
@@ -40,6 +54,14 @@ void menuShortcutsFirst(QMenuBar* bar);
 ///   page's "&Save" while the caret is on that page, the tab from the tab bar);
 ///   where two tab strips share it, the window's own strip takes it from the
 ///   strip on one of its pages ("Vita&L Signs" over the results' "&Laboratory");
+///   where two are as near the caret, the first after the caret in Tab order runs
+///   (the "&Search" beside the box the caret is in);
+/// - a button or tab runs on its letter where a label or group shows it too: a label
+///   or group only moves the caret, the button is what the letter is pressed for;
+/// - Alt with a letter that no control takes does nothing in a list or box holding the
+///   caret (no typing search, no character);
+/// - a label whose caption carries an Alt letter and that names no control takes the
+///   control after it in the window's Tab order, as a caption before its box does;
 /// - when a window closes and no window holds the keyboard, the window under it
 ///   (the modal window still open, else the one it was opened over) takes it back.
 void keyRoads();

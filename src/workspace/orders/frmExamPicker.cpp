@@ -9,6 +9,7 @@
 #include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/CloseBox.h"
 #include "session/Lookups.h"
 #include "session/Session.h"
 #include "workspace/frmFinal.h"
@@ -33,7 +34,7 @@ frmExamPicker::frmExamPicker(const Layout& layout, frmFinal& workspace)
     : QDialog(&workspace), m_layout(layout), m_workspace(workspace) {
     setObjectName(QLatin1String(layout.window));
     setWindowTitle(QLatin1String(layout.caption));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    ui::withoutCloseBox(this);
     setFixedSize(ui::twips(6960), ui::twips(5400));
     list = ui::make<QListWidget>(this, QLatin1String(layout.list), 60, 60, 6840, 4560);
     list->setSortingEnabled(true);

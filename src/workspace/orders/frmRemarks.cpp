@@ -11,6 +11,7 @@
 #include "platform/ui/Handlers.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/CloseBox.h"
 #include "session/Session.h"
 
 namespace {
@@ -21,7 +22,7 @@ constexpr int kTyped = 100;
 frmRemarks::frmRemarks(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmRemarks"));
     setWindowTitle(QStringLiteral("Remarks Entry"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    ui::withoutCloseBox(this);
     setFixedSize(ui::twips(5895), ui::twips(3690));
     QFont f(QStringLiteral("Arial"));
     setFont(f);

@@ -17,6 +17,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/CloseBox.h"
 #include "session/Lookups.h"
 #include "session/Session.h"
 #include "session/SharedComponents.h"
@@ -218,7 +219,7 @@ QString frmRequest::Department;
 frmRequest::frmRequest(frmFinal& workspace) : QDialog(&workspace), m_workspace(workspace) {
     setObjectName(QStringLiteral("frmRequest"));
     ui::keepOpenOnEscape(this);   // Escape drops nothing typed: the window closes by its own buttons
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    ui::withoutCloseBox(this);
     setFixedSize(ui::twips(11520), ui::twips(4635));
     setFont(QFont(QStringLiteral("Arial")));
     fraReq = ui::make<QGroupBox>(this, QStringLiteral("fraReq"), 60, 0, 11415, 3795);

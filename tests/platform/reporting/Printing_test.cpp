@@ -11,6 +11,7 @@
 #include "platform/reporting/PrintSystem.h"
 #include "platform/reporting/ReportError.h"
 #include "platform/reporting/Template.h"
+#include "support/ModalAnswers.h"
 #include "support/SmallDisk.h"
 #include "support/WidgetDriver.h"
 
@@ -25,6 +26,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -485,16 +487,21 @@ TEST_F(PrintingTest, APaperPrintedToAFileIsWholeOrTold)
     const QByteArray olderBytes = older.readAll();
     older.close();
     ASSERT_FALSE(olderBytes.isEmpty());
-    // Printed into the file; with no printer set up, the program's question answered OK.
+    // Printed into the file, told to replace the older one; with no printer set up, the
+    // program's question answered OK.
+    const auto answer = [](QWidget* boxWindow, const char* button) {
+        auto* box = testsupport::modalAs<QMessageBox>(boxWindow);
+        for (QAbstractButton* b : box->buttons())
+            if (b->text().remove(QLatin1Char('&')) == QLatin1String(button))
+                testsupport::click(b);
+    };
     auto printInto = [&](bool asked) {
         testsupport::whenModal([&](QWidget* window) {
-            if (asked)
-                testsupport::whenModal([](QWidget* boxWindow) {
-                    auto* box = testsupport::modalAs<QMessageBox>(boxWindow);
-                    for (QAbstractButton* b : box->buttons())
-                        if (b->text().remove(QLatin1Char('&')) == QLatin1String("OK"))
-                            testsupport::click(b);
-                });
+            testsupport::whenModal([&](QWidget* replace) {
+                if (asked)
+                    testsupport::whenModal([&](QWidget* noPrinter) { answer(noPrinter, "OK"); });
+                answer(replace, "Yes");
+            });
             printIntoFile(window, file);
         });
         return wordsOf([&] { printWithDialog(*report, nullptr); });
@@ -517,6 +524,81 @@ TEST_F(PrintingTest, APaperPrintedToAFileIsWholeOrTold)
     ASSERT_EQ(::mount(nullptr, QFile::encodeName(disk.path()).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
     EXPECT_EQ(printInto(true), QStringLiteral("The file \"%1\" cannot be written: the drive is read-only.").arg(file));
     EXPECT_EQ(bytesNow(), olderBytes);
+}
+
+// A file that is there is replaced only when the nurse says so, whichever way its name
+// came: typed, the dialog's own (the report's title in the last export folder), or
+// found by Browse, whose Save dialog has asked then (Print does not ask again). No
+// keeps the dialog open on the name chosen. (No printer set up: the dialog offers the file.)
+TEST(PrintDialogFile, AFileThatIsThereIsReplacedOnlyWhenTheNurseSaysSo)
+{
+    QTemporaryDir dir;
+    const QString there = dir.filePath(QStringLiteral("Census.pdf"));
+    {
+        QFile older(there);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("older");
+    }
+    const QString question = QStringLiteral("Census.pdf already exists.\nDo you want to replace it?");
+    const QPageLayout paper(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    const auto fileBox = [](QWidget* dialog) { return testsupport::find<QLineEdit>(dialog, QStringLiteral("txtFile")); };
+    const auto pressPrint = [](QWidget* dialog) {
+        testsupport::click(testsupport::find<QPushButton>(dialog, QStringLiteral("cmdPrint")));
+    };
+    const auto printNoThenYes = [&](QWidget* dialog, testsupport::ModalAnswers& road) {
+        road.click(question, QStringLiteral("No"));
+        pressPrint(dialog);
+        EXPECT_TRUE(dialog->isVisible()) << "No closed the dialog";
+        EXPECT_EQ(QDir::fromNativeSeparators(fileBox(dialog)->text()), there);
+        road.click(question, QStringLiteral("Yes"));
+        pressPrint(dialog);
+    };
+    const struct {
+        const char* why;
+        bool folderOfTheLastExport;   // the default name is the file
+        std::function<void(QWidget*, testsupport::ModalAnswers&)> answer;
+        QStringList asked;
+    } kRoads[] = {
+        {"typed", false,
+         [&](QWidget* dialog, testsupport::ModalAnswers& road) {
+             testsupport::typeInto(fileBox(dialog), QDir::toNativeSeparators(there));
+             printNoThenYes(dialog, road);
+         },
+         {question, question}},
+        {"the dialog's own", true, printNoThenYes, {question, question}},
+        {"browsed, asked by the Save dialog", false,
+         [&](QWidget* dialog, testsupport::ModalAnswers& road) {
+             testsupport::typeInto(fileBox(dialog), QDir::toNativeSeparators(there));
+             road.key(QStringLiteral("Print to File"), Qt::Key_Return).click(QStringLiteral("already exists"), QStringLiteral("Yes"));
+             testsupport::click(testsupport::find<QPushButton>(dialog, QStringLiteral("cmdBrowse")));
+             pressPrint(dialog);
+         },
+         {QStringLiteral("Print to File"), QStringLiteral("Census.pdf already exists.\nDo you want to replace it?")}},
+    };
+    for (const auto& road : kRoads) {
+        SCOPED_TRACE(road.why);
+        std::unique_ptr<FileDialogScript> noLastFolder;
+        if (road.folderOfTheLastExport) {
+            // The folder of the last export, as the program keeps it between runs; given back after.
+            noLastFolder = std::make_unique<FileDialogScript>();
+            const QString settings = dir.filePath(QStringLiteral("folders.ini"));
+            QSettings(settings, QSettings::IniFormat).setValue(QStringLiteral("reports/LastExportFolder"), dir.path());
+            CommonDialog::keepLastFolderIn(settings);
+            CommonDialog::keepLastFolderIn({});
+        }
+        PrintDialog dialog(PrinterList{}, paper, 2, QStringLiteral("Census"), nullptr);
+        int result = -1;
+        QStringList asked;
+        {
+            testsupport::ModalAnswers answers(3000);
+            answers.drive(QStringLiteral("PrintDialog"), [&](QWidget* shown) { road.answer(shown, answers); });
+            result = dialog.exec();
+            asked = answers.answered().mid(1);
+        }
+        EXPECT_EQ(result, QDialog::Accepted);
+        EXPECT_EQ(asked, road.asked);
+        EXPECT_EQ(dialog.choice().file, there);
+    }
 }
 
 // A refusal of the print system is told by what it answered, at once, in its own words
