@@ -239,10 +239,7 @@ private:
     // had it (a message just closed may have left it with none).
     void activate() {
         QWidget* window = m_window->window();   // (a child window's frame is the main window's)
-        if (window->isActiveWindow()) return;
-        window->activateWindow();
-        if (QTest::qWaitFor([this] { return !m_window || m_window->isActiveWindow(); }, 1000) || !m_window) return;
-        QApplication::setActiveWindow(m_window->window());   // (the display's own activation did not come)
+        if (!window->isActiveWindow()) testsupport::bringForward(window, 1000);
     }
 
     // The server back, the window goes on as before: nothing the sweep met is left

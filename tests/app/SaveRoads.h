@@ -215,12 +215,7 @@ struct SavesOverTheNetwork : apptest::MainWindowTest {
     // The window brought forward as a click on it does, its keys its own. (Its
     // activateWindow() does nothing while the main window it stands over is active,
     // and back from the lock the platform may not give it the keys by itself.)
-    static bool activate(QWidget* window) {
-        window->windowHandle()->requestActivate();
-        if (QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 500)) return true;
-        QApplication::setActiveWindow(window);
-        return QApplication::activeWindow() == window;
-    }
+    static bool activate(QWidget* window) { return testsupport::bringForward(window); }
     // The road of the vital signs typed and saved in the nurse's workspace, on the demo
     // visit 240102B made the current patient (rows: that set, by the head nurse).
     void vitalSignsOnTheVisit(SaveRoad& road, QPointer<frmFinal>& ws) {

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QWindow>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -169,6 +170,15 @@ void clickInPart(QWidget* box, int part) {
 void clickLink(QWidget* link) {
     QTest::mouseClick(link, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+}
+
+bool bringForward(QWidget* window, int displayMs) {
+    const QPointer<QWidget> w = window;
+    if (QWindow* handle = w->windowHandle()) handle->requestActivate();
+    const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+    if (QTest::qWaitFor([w] { return !w || QApplication::activeWindow() == w; }, offscreen ? 0 : displayMs)) return w;
+    QApplication::setActiveWindow(w);
+    return QApplication::activeWindow() == w;
 }
 
 namespace {

@@ -112,6 +112,14 @@ void clickInPart(QWidget* box, int part);
 /// (a link's road runs after the click's event, never inside its window's filter).
 void clickLink(QWidget* link);
 
+/// Brings `window` forward as a click on it does, its keys its own, and says whether it
+/// is the active window then. The window system is asked and its activation awaited: on
+/// a real display for up to `displayMs` (the window manager gives it when it will); the
+/// off-screen platform, which has no window manager, gives it in the next pass of events
+/// or not at all, so nothing more is waited for there. Where it did not come, the window
+/// is made the active one by hand.
+bool bringForward(QWidget* window, int displayMs = 500);
+
 /// Runs fn on the next modal window (a dialog shown with exec(), a message box)
 /// once it is up and takes input. Call it before the action that opens the
 /// dialog. The test fails when no new modal window appears within timeoutMs, or

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <time.h>
 
 #include "hospitaldb/AccessCodes.h"
 #include "platform/ui/Application.h"
@@ -91,6 +92,27 @@ private:
     std::thread m_watch;
 };
 
+// With HEMO_TEST_TIMES set, each test's wall and processor milliseconds (this process's
+// threads, not the programs or servers it starts): a test whose wall time is far above
+// its processor time waits, for a clock or for another program.
+class TestTimes : public ::testing::EmptyTestEventListener {
+    static double cpu() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+    }
+    void OnTestStart(const ::testing::TestInfo&) override {
+        m_wall = std::chrono::steady_clock::now();
+        m_cpu = cpu();
+    }
+    void OnTestEnd(const ::testing::TestInfo& test) override {
+        const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_wall).count();
+        std::fprintf(stderr, "[times] %s.%s wall=%.0f cpu=%.0f\n", test.test_suite_name(), test.name(), wall, cpu() - m_cpu);
+    }
+    std::chrono::steady_clock::time_point m_wall;
+    double m_cpu = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -132,5 +154,7 @@ int main(int argc, char** argv) {
     ::testing::UnitTest::GetInstance()->listeners().Append(new ModalWaitsEndWithTheTest);
     if (const int seconds = qEnvironmentVariableIntValue("HEMO_TEST_SECONDS"); seconds > 0)
         ::testing::UnitTest::GetInstance()->listeners().Append(new TestTimeLimit(seconds));
+    if (qEnvironmentVariableIsSet("HEMO_TEST_TIMES"))
+        ::testing::UnitTest::GetInstance()->listeners().Append(new TestTimes);
     return RUN_ALL_TESTS();
 }
