@@ -532,9 +532,17 @@ constexpr auto kUniqueViolation = "23505";
 constexpr auto kReceiptNote = "update Hemodialysis..tbSaveReceipt set Reference = ? where SaveKey = ?";
 // The server's clock as it runs (localtimestamp stands still in a transaction).
 constexpr auto kServerClock = "select clock_timestamp()::timestamp(3)";
-// What the database is, however it is reached (see Connection::identity).
-constexpr auto kIdentity = "select (select system_identifier::text from pg_control_system()) || ' ' || oid::text "
-                           "from pg_database where datname = current_database()";
+// What the database is, however it is reached (see Connection::identity): the
+// identity it holds in its own tables, with its name; for a database made before
+// it held one, the server's identifier and the database's oid. One statement that
+// reads the table only where it is there (a statement naming a table that is not
+// there would be refused), and the server's identifier only where it must.
+constexpr auto kIdentity =
+    "select coalesce((select (xpath('/row/identity/text()', query_to_xml('select identity from "
+    "hemodialysis.tbdatabaseidentity', false, true, '')))[1]::text || ' ' || current_database() "
+    "where to_regclass('hemodialysis.tbdatabaseidentity') is not null), "
+    "(select (select system_identifier::text from pg_control_system()) || ' ' || oid::text from pg_database "
+    "where datname = current_database()))";
 // How long a reading of the server's clock is carried forward on this
 // workstation's steady clock before it is read again.
 constexpr qint64 kClockFreshMs = 5 * 60 * 1000;
@@ -1391,6 +1399,11 @@ QStringList Connection::takeJournalSetAside() {
 }
 
 // The records a program gone before the server had them left: stored, and
+QList<KeptElsewhere> Connection::takeJournalKeptElsewhere() {
+    KeyJournal* j = d->keys.journal();
+    return j ? j->takeKeptElsewhere() : QList<KeptElsewhere>();
+}
+
 // nothing is amiss; not stored, and the record is lost, said in the log in words
 // (no value: the journal keeps none); not known yet, and the next start asks.
 void Connection::askAfterRecordsLeft() {
