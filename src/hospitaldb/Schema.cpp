@@ -429,9 +429,7 @@ QString newerDatabaseMessage(int have, int latest) {
 }
 
 int awaitUpgradeUnderWay(db::Connection& c, const UpgradeProgress& progress) {
-    {
-        const UpgradeTurn turn(c, progress);   // (taken once the other's ends, and given back at once)
-    }
+    UpgradeTurn::awaitEnd(c, progress);
     return schemaVersion(c);
 }
 
