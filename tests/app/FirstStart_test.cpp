@@ -433,13 +433,11 @@ TEST_F(FirstStartTest, AFullDiskIsToldAsFullAndADamagedFileAsDamaged) {
     } kStarts[] = {
         {"the start, its database on a full disk", ini, true,
          QStringLiteral("MESSAGE The disk of the database's folder %1 is full, so the program cannot start: nothing "
-                        "was changed. Free some space on that disk (on the server, its keeper), then start the "
-                        "program again.\n")
+                        "was changed. Free some space on this workstation's disk, then start the program again.\n")
              .arg(disk.path())},
         {"a first start on a full disk", QString(), true,
          QStringLiteral("MESSAGE The disk of the database's folder %1 is full, so the program cannot start: nothing "
-                        "was changed. Free some space on that disk (on the server, its keeper), then start the "
-                        "program again.\n")
+                        "was changed. Free some space on this workstation's disk, then start the program again.\n")
              .arg(disk.filePath("data/hemodialysis"))},
         {"a file that is not a database", textIni, false,
          QStringLiteral("MESSAGE The file \"%1\" is not a database: the database engine says \"file is not a "
@@ -516,7 +514,7 @@ TEST_F(FirstStartTest, AFullDiskIsToldAsFullAndADamagedFileAsDamaged) {
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].prompt,
                   QStringLiteral("The disk of the database's folder %1 is full, so your sign-in could not be checked. "
-                                 "Free some space on that disk (on the server, its keeper), then sign in again.")
+                                 "Free some space on this workstation's disk, then sign in again.")
                       .arg(disk.path()));
         EXPECT_TRUE(signIn.databaseFailed());
     }

@@ -1169,10 +1169,12 @@ SaveFate Connection::askAfter(SaveKey& key) {
     } catch (const Error& e) {
         // (The limit's words quote the server's, which name the database user: not for the log.)
         if (e.atConnectionLimit()) d->questionAtLimit = e.connectionLimitWords();
-        qCInfo(connectionLog).noquote() << "A write in doubt could not be asked after:"
-                                        << (e.atConnectionLimit()
-                                                ? QStringLiteral("the connections allowed are all in use.")
-                                                : e.message());
+        // (Not the nurse's words, which say what became of her own try: this write's
+        // fate is not known yet, and it may well be stored.)
+        qCInfo(connectionLog).noquote() << "A write in doubt could not be asked after, so its fate is not known yet:"
+                                        << (e.atConnectionLimit() ? QStringLiteral("the connections allowed are all in use.")
+                                            : e.unreachable()     ? QStringLiteral("the server could not be reached.")
+                                                                  : QStringLiteral("the server refused the question."));
         if (asked && engine() == Engine::PostgreSQL && !m_lost) markLost();
         return SaveFate::NotKnown;
     }
@@ -1312,13 +1314,17 @@ void Connection::keyEveryWrite(const QString& journalFolder) {
     d->keys.keyEveryWrite(journalFolder, database, m_settings.describe() + QLatin1Char(' ') + m_settings.user);
 }
 
-// The server's own identifier (the one its cluster was made with) and the
-// database's oid on that server: the same however the server is reached (a name,
-// an address, the socket, a port through a relay). Where the role may not read it
-// (a keeper took the right away), nothing else tells one server from another, so
-// the start is refused in words: keys named by the way the server was reached
-// would not be found when it is reached another way, and a save in doubt would
-// never be asked after.
+// The identity the database holds in its own tables (written by the schema step
+// that names it) and its name: the same however the server is reached (a name, an
+// address, the socket, a port through a relay), and carried by a dump and its
+// restore (on a new server, or dropped and restored on the same one), so that the
+// keys of saves in doubt kept for it are asked there. A copy restored beside it
+// under another name is another database: its keys are asked on their own ward's.
+// A database made before that step is known by the server's own identifier and
+// its oid on that server. Where the role may not read that (a keeper took the
+// right away), nothing else tells one server from another, so the start is refused
+// in words: keys named by the way the server was reached would not be found when
+// it is reached another way, and a save in doubt would never be asked after.
 // The embedded file is known by its device and inode: the same file however
 // its path is written, and another file even where one was put in its place.
 // Read on the link alone, ahead of anything the connection holds to send (a
@@ -1393,17 +1399,17 @@ QStringList Connection::takeJournalStuck() {
     return j ? j->takeStuck() : QStringList();
 }
 
+QList<KeptElsewhere> Connection::takeJournalKeptElsewhere() {
+    KeyJournal* j = d->keys.journal();
+    return j ? j->takeKeptElsewhere() : QList<KeptElsewhere>();
+}
+
 QStringList Connection::takeJournalSetAside() {
     KeyJournal* j = d->keys.journal();
     return j ? j->takeSetAside() : QStringList();
 }
 
 // The records a program gone before the server had them left: stored, and
-QList<KeptElsewhere> Connection::takeJournalKeptElsewhere() {
-    KeyJournal* j = d->keys.journal();
-    return j ? j->takeKeptElsewhere() : QList<KeptElsewhere>();
-}
-
 // nothing is amiss; not stored, and the record is lost, said in the log in words
 // (no value: the journal keeps none); not known yet, and the next start asks.
 void Connection::askAfterRecordsLeft() {

@@ -205,7 +205,7 @@ Error refusal(const PGresult* r, PGconn* conn, const QString& original, const QS
     if (code == QLatin1String("53100")) {
         const QString said = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)).simplified();
         return failure(serverDiskFullMessage(place, said), logged("The server's disk is full", r), original)
-            .onFullDisk(QStringLiteral("the database server at %1").arg(place));
+            .onFullDisk(QStringLiteral("the database server at %1").arg(place), true);
     }
     if (code == QLatin1String("22001")) return tooLong(said(r, conn));
     // A number the statement computes itself, past the declared checks.

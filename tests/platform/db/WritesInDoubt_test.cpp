@@ -128,7 +128,13 @@ TEST_F(WritesInDoubtTest, AStepIsAskedAfterByAKeyOfItsOwn) {
         c->scalar("select 1");   // connected again after the last case's cut
         relay->cutAtNextCommit(k.cut);
         if (k.serverAway) relay->holdOff();
+        std::optional<testsupport::DatabaseLog> log(std::in_place);
         const Outcome told = alone ? vitalsave::saveAlone(*c) : save(*c);
+        // The log's line for a question that must wait tells no fate: it may be stored.
+        const QStringList logged = log->lines();
+        log.reset();
+        EXPECT_EQ(!logged.filter("its fate is not known yet").isEmpty(), k.serverAway) << logged.join('\n').toStdString();
+        EXPECT_TRUE(logged.filter("nothing was saved").isEmpty()) << logged.join('\n').toStdString();
         EXPECT_EQ(told.refused, k.told.refused);
         EXPECT_EQ(told.message, k.told.message);
         if (k.told.refused) {
