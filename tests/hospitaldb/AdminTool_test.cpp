@@ -728,7 +728,7 @@ TEST_F(AdminTool, AnUpgradeSaysWhoseLockItWaitsFor) {
 
 // A ward's server database that does not keep its text in UTF-8 (an older cluster's
 // LATIN1 or SQL_ASCII, where a name's Ñ cannot be stored or found) is refused by
-// init, upgrade and demo before anything is written there, in words that name its
+// every command that writes before anything is written there, in words that name its
 // encoding and how to make a UTF-8 one; its version is still shown.
 TEST_F(AdminTool, AServerDatabaseNotInUtf8IsRefusedBeforeAnythingIsWritten) {
     if (!pg) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
@@ -736,19 +736,29 @@ TEST_F(AdminTool, AServerDatabaseNotInUtf8IsRefusedBeforeAnythingIsWritten) {
     const struct {
         const char* encoding;
         Schema schema;
-        const char* command;
+        QStringList command;
+        QByteArray input;   // the secrets it asks for
     } cases[] = {
-        {"LATIN1", Schema::None, "init"},
-        {"SQL_ASCII", Schema::None, "init"},
-        {"LATIN1", Schema::None, "upgrade"},
-        {"SQL_ASCII", Schema::Full, "demo"},
+        {"LATIN1", Schema::None, {"init"}, {}},
+        {"SQL_ASCII", Schema::None, {"init"}, {}},
+        {"LATIN1", Schema::None, {"upgrade"}, {}},
+        {"SQL_ASCII", Schema::Full, {"demo"}, {}},
+        {"LATIN1", Schema::Full, {"set-hospital", "WARD HOSPITAL", "1 MAIN ST"}, {}},
+        {"SQL_ASCII", Schema::Full, {"add-user", "2001", "PEÑA", "JOSÉ", "--rights", "all"}, "x\n"},
+        {"LATIN1", Schema::Full, {"set-access-code", "1001"}, "x\n"},
+        {"SQL_ASCII", Schema::Full, {"set-supervisor-password"}, "x\n"},
+        {"LATIN1", Schema::Full, {"post-return", "1"}, {}},
+        {"SQL_ASCII", Schema::Full, {"post-assessment", "1"}, {}},
+        {"LATIN1", Schema::Full, {"set-time-zone", "Asia/Manila"}, {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 on %2").arg(c.command, c.encoding).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1 on %2").arg(c.command.join(' '), c.encoding).toStdString());
         testsupport::TestDb ward(c.schema, c.encoding);
         const db::Settings& s = ward.settings();
         const int tables = testsupport::tablesIn(s);
-        const Result r = run(targetOf(s) << c.command);
+        const char* const settingsOfIt = "select count(*) from pg_db_role_setting r join pg_database d on d.oid = r.setdatabase where d.datname = current_database()";
+        const int settings = ward.scalar(settingsOfIt).toInt();
+        const Result r = run(targetOf(s) + c.command, c.input);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.out, QString());
         EXPECT_EQ(r.err, QStringLiteral("hemodialysis-admin: The PostgreSQL database %1 on %2:%3 keeps its text in %4, "
@@ -763,6 +773,8 @@ TEST_F(AdminTool, AServerDatabaseNotInUtf8IsRefusedBeforeAnythingIsWritten) {
         EXPECT_EQ(testsupport::tablesIn(s), tables);
         if (c.schema == Schema::Full) {
             EXPECT_EQ(ward.scalar("select count(*) from Patient_Data..tbHospitalInfo").toInt(), 0);
+            EXPECT_EQ(ward.scalar("select count(*) from Password..tbPasswordMaster").toInt(), 0);
+            EXPECT_EQ(ward.scalar(settingsOfIt).toInt(), settings) << "its time zone not set";
         } else {
             EXPECT_EQ(tables, 0);
         }
