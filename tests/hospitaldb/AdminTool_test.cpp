@@ -20,6 +20,7 @@
 #include "platform/components/ComponentSettings.h"
 #include "platform/db/Connection.h"
 #include "support/LostServer.h"
+#include "support/Pooler.h"
 #include "support/PrivateServer.h"
 #include "support/Relay.h"
 #include "support/TestDb.h"
@@ -803,4 +804,19 @@ TEST_F(AdminTool, InitMakesTheWardsDatabaseInUtf8OnAServerThatMakesOthers) {
     const auto ward = db::Connection::open(server.settings("hemo", "ward-db-3", "ward"));
     EXPECT_EQ(schemaVersion(*ward), latestSchemaVersion());
     EXPECT_EQ(ward->scalar("select current_setting('TimeZone')").toString(), QStringLiteral("Asia/Singapore"));
+}
+
+// Through a connection pooler, which refuses the start's settings of a session the
+// tool needs as its own: the keeper is told to run the tool against the server
+// itself, in the pooler's words, never sent to whoever looks after the server.
+TEST_F(AdminTool, ThroughAPoolerTheKeeperIsToldToRunItAgainstTheServer) {
+    if (!pg) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    const testsupport::Pooler pooler(pg->settings(), {QStringLiteral("transaction"), 2, {}});
+    const Result r = run(targetOf(pooler.route(pg->settings())) << "version");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("(SQLSTATE 08P01), as a connection pooler in front of a server does. Run "
+                                              "hemodialysis-admin against the server itself (its own host and port), "
+                                              "not through the pooler.\n")))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QLatin1String("whoever looks after the server"))) << r.err.toStdString();
 }
