@@ -549,7 +549,9 @@ Why whyNotStarted(PGconn* conn, const StartTry& tried, const QString& code, cons
         }
         if (code.startsWith(QLatin1String("28"))) return Why::NotAdmitted;
         if (code == QLatin1String("42501")) return Why::NoRight;
-        if (code == QLatin1String("08P01")) return Why::StartSettings;
+        // A pooler's refusal of the settings the start carried (PGOPTIONS, as the
+        // admin tool sets it); its other refusals carry the same code.
+        if (code == QLatin1String("08P01") && !qEnvironmentVariableIsEmpty("PGOPTIONS")) return Why::StartSettings;
         return Why::Refused;
     }
     if (tried.timedOut) return Why::Away;

@@ -532,10 +532,7 @@ TEST(ConnectionStartTest, ARefusedStartNamesItsCauseByTheServersCode) {
          {"53100", "could not extend file \"base/16384/2619\": No space left on device"},
          other.arg("%1", "could not extend file \"base/16384/2619\": No space left on device", "53100"), false},
         {"a pooler that refuses a startup parameter", {"08P01", "unsupported startup parameter: options"},
-         "The database server at 127.0.0.1:%1 did not take the settings of this start. It said: \"unsupported "
-         "startup parameter: options\" (SQLSTATE 08P01), as a connection pooler in front of a server does. Run "
-         "hemodialysis-admin against the server itself (its own host and port), not through the pooler.",
-         false},
+         other.arg("%1", "unsupported startup parameter: options", "08P01"), false},
         {"a wrong password", {"28P01", "password authentication failed for user \"hemo\""},
          "The database server at 127.0.0.1:%1 did not accept the password for the database user \"hemo\" (or knows "
          "no such user). Correct the password (or the user) in the settings file.",
