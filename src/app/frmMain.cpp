@@ -253,7 +253,7 @@ bool frmMain::writeLoginRecord() {
         } catch (const db::Error& e) {
             if (e.fullDisk().isEmpty())
                 throw;
-            ui::MsgBox(LUMORA_User::SignInDialog::diskFullMessage(e.fullDisk()), ui::IconCritical,
+            ui::MsgBox(LUMORA_User::SignInDialog::diskFullMessage(e), ui::IconCritical,
                        LUMORA_User::SignInDialog::title());
         }
         if (!s.CurrentUser->SignInAgain()) {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QUuid>
 
 #include <exception>
 #include <optional>
@@ -116,6 +117,13 @@ void dropIndex(db::Connection& c, const QString& statement) {
 // "run name": work of a step that no statement can say (what old rows meant,
 // worked out row by row), in C++ on the step's transaction.
 using StepRoutine = void (*)(db::Connection&);
+
+// The database's identity (see Connection::identity): random, written once.
+void nameTheDatabase(db::Connection& c) {
+    c.exec("insert into Hemodialysis..tbDatabaseIdentity (Identity) values (?)",
+           {QUuid::createUuid().toString(QUuid::Id128)});
+}
+
 const QRegularExpression& routineRun() {
     static const QRegularExpression run(QStringLiteral("^run\\s+([A-Za-z_][A-Za-z0-9_]*)$"),
                                         QRegularExpression::CaseInsensitiveOption);
@@ -130,6 +138,7 @@ StepRoutine routineOf(const QString& statement) {
         {"placeOldIssueCredits", placeOldIssueCredits},
         {"noteImpossibleOldRows", noteImpossibleOldRows},
         {"placeOldCreditsInsideLines", placeOldCreditsInsideLines},
+        {"nameTheDatabase", nameTheDatabase},
     };
     const auto m = routineRun().match(statement);
     if (!m.hasMatch()) return nullptr;
@@ -420,9 +429,7 @@ QString newerDatabaseMessage(int have, int latest) {
 }
 
 int awaitUpgradeUnderWay(db::Connection& c, const UpgradeProgress& progress) {
-    {
-        const UpgradeTurn turn(c, progress);   // (taken once the other's ends, and given back at once)
-    }
+    UpgradeTurn::awaitEnd(c, progress);
     return schemaVersion(c);
 }
 

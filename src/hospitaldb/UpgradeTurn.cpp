@@ -99,6 +99,20 @@ UpgradeTurn::~UpgradeTurn() {
     d->turnFile->unlock();
 }
 
+void UpgradeTurn::awaitEnd(db::Connection& c, const UpgradeProgress& progress) {
+    if (c.engine() != db::Engine::PostgreSQL) {
+        const UpgradeTurn turn(c, progress);   // (taken once the other's ends, and given back at once)
+        return;
+    }
+    Impl look(c);
+    if (!progress.waiting) {
+        c.exec("select pg_advisory_xact_lock(?)", {kTurnKey});
+        return;
+    }
+    while (!c.scalar("select pg_try_advisory_xact_lock(?)", {kTurnKey}).toBool())
+        progress.waiting(waitingText(look.othersWord()));
+}
+
 void UpgradeTurn::publish(int step, int latest, qint64 rows, qint64 of) {
     if (!d->held)
         return;

@@ -33,7 +33,10 @@ struct UpgradeProgress {
 /// This workstation's turn to upgrade a database. While one is held, an upgrade on
 /// any other connection waits for it, however long, and reads what it makes known of
 /// its steps (publish). Released when destroyed, and by the server (the program's
-/// connection gone) or the system (the program gone) when the program dies.
+/// connection gone) or the system (the program gone) when the program dies. On
+/// PostgreSQL it is held by the upgrading session across the upgrade's
+/// transactions: only the admin tool upgrades, on a connection that must not go
+/// through a pooler in transaction mode (the README says so).
 class UpgradeTurn {
 public:
     /// Takes the turn, first waiting for another's to end (through progress.waiting when given).
@@ -41,6 +44,12 @@ public:
     ~UpgradeTurn();
     UpgradeTurn(const UpgradeTurn&) = delete;
     UpgradeTurn& operator=(const UpgradeTurn&) = delete;
+
+    /// Waits until no other connection holds the turn (through progress.waiting when
+    /// given), holding nothing itself afterwards. On PostgreSQL each look takes the
+    /// turn for its own statement's transaction alone, so nothing of it stays on a
+    /// server session that a pooler in transaction mode hands to another client.
+    static void awaitEnd(db::Connection& c, const UpgradeProgress& progress);
 
     /// Makes known how far this upgrade is: step `step` of `latest` begun, `rows` of
     /// `of` rows placed in it so far (none counted when `of` is 0).

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QThread>
 #include <QWidget>
 
@@ -13,6 +15,7 @@ namespace session {
 
 namespace {
 constexpr char kRecordName[] = "recordName";
+Q_LOGGING_CATEGORY(inDoubtLog, "hemo.writes")
 } // namespace
 
 QString recordNameOf(const QWidget* window) {
@@ -56,6 +59,27 @@ QString writeLeftInDoubtMessage(const db::KeptWrite& write, bool stored, bool kn
     return entry + QStringLiteral(" did not reach the database: it is not stored. Type it again to save it.");
 }
 
+QString writeKeptElsewhereMessage(const db::KeptElsewhere& kept) {
+    const db::KeptWrite& write = kept.write;
+    const bool step = write.key.window == QLatin1String("(a step)");
+    const QString what = step ? QStringLiteral("A step") : QStringLiteral("The work in %1").arg(write.key.window);
+    // "postgresql <its identity> <its name>" names a database by what it holds; an
+    // earlier version named it by its server and its place there.
+    const QStringList parts = write.database.split(QLatin1Char(' '));
+    static const QRegularExpression held(QStringLiteral("^[0-9a-f]{32}$"));
+    const QString database = parts.size() >= 3 && held.match(parts[1]).hasMatch()
+                                 ? QStringLiteral("the database \"%1\" (identity %2)")
+                                       .arg(QStringList(parts.mid(2)).join(QLatin1Char(' ')), parts[1])
+                                 : QStringLiteral("a database known as \"%1\"").arg(write.database);
+    return QStringLiteral("%1 saved on %2, whose answer was lost when the program last ran, was kept for %3, not the "
+                          "one this program works on: it cannot be asked here. Start the program on that database to "
+                          "have it asked. Where that database is gone for good, look for that work in what is left "
+                          "of it before typing it again, then have the file \"%4\" removed: until then it is named "
+                          "at each start.")
+        .arg(what, write.at.toString(QStringLiteral("MM/dd/yyyy hh:mm:ss AP")), database,
+             QDir::toNativeSeparators(kept.file));
+}
+
 QString writesSetAsideMessage(const QString& folder, const QStringList& names) {
     const bool one = names.size() == 1;
     return QStringLiteral("The program could not read %1 of the files that keep the saves whose answer was lost (%2), "
@@ -85,6 +109,11 @@ void tellWritesLeftInDoubt() {
     if (!aside.isEmpty()) ui::MsgBox(writesSetAsideMessage(c.journalFolder(), aside), ui::IconWarning);
     const QStringList stuck = c.takeJournalStuck();
     if (!stuck.isEmpty()) ui::MsgBox(writesStuckMessage(c.journalFolder(), stuck), ui::IconWarning);
+    for (const db::KeptElsewhere& kept : c.takeJournalKeptElsewhere()) {
+        const QString told = writeKeptElsewhereMessage(kept);
+        qCWarning(inDoubtLog).noquote() << told;
+        ui::MsgBox(told, ui::IconWarning);
+    }
     c.askAfterRecordsLeft();
     for (db::KeptWrite write : c.writesInDoubt()) {
         const db::SaveFate fate = c.askAfter(write.key);

@@ -2,7 +2,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace db { struct KeptWrite; }
+namespace db { struct KeptWrite; struct KeptElsewhere; }
 class QWidget;
 
 namespace session {
@@ -22,6 +22,12 @@ void signStepsBySession();
 /// not stored, or not known yet.
 QString writeLeftInDoubtMessage(const db::KeptWrite& write, bool stored, bool known);
 
+/// What the nurse reads of a write in doubt kept for another database than the one
+/// the program works on (one this workstation no longer reaches): its window, its
+/// time, the database it was kept for and the file that keeps it, named at each
+/// start until a keeper removes that file.
+QString writeKeptElsewhereMessage(const db::KeptElsewhere& kept);
+
 /// What the nurse reads of the journal's files that could not be read (`names`),
 /// set aside in `folder`/set-aside.
 QString writesSetAsideMessage(const QString& folder, const QStringList& names);
@@ -30,7 +36,8 @@ QString writesStuckMessage(const QString& folder, const QStringList& names);
 
 /// Asks the database what became of each write that a program gone before its
 /// answer came left in doubt (see db::Connection::writesInDoubt) and tells the
-/// nurse, naming each by its window and time; names the journal's files that
+/// nurse, naming each by its window and time; names those kept for another
+/// database (at each start), and the journal's files that
 /// could not be read, once; asks after the records such a program left (the log
 /// says which were lost). What cannot be asked yet stays for the next start.
 void tellWritesLeftInDoubt();

@@ -433,13 +433,11 @@ TEST_F(FirstStartTest, AFullDiskIsToldAsFullAndADamagedFileAsDamaged) {
     } kStarts[] = {
         {"the start, its database on a full disk", ini, true,
          QStringLiteral("MESSAGE The disk of the database's folder %1 is full, so the program cannot start: nothing "
-                        "was changed. Free some space on that disk (on the server, its keeper), then start the "
-                        "program again.\n")
+                        "was changed. Free some space on this workstation's disk, then start the program again.\n")
              .arg(disk.path())},
         {"a first start on a full disk", QString(), true,
          QStringLiteral("MESSAGE The disk of the database's folder %1 is full, so the program cannot start: nothing "
-                        "was changed. Free some space on that disk (on the server, its keeper), then start the "
-                        "program again.\n")
+                        "was changed. Free some space on this workstation's disk, then start the program again.\n")
              .arg(disk.filePath("data/hemodialysis"))},
         {"a file that is not a database", textIni, false,
          QStringLiteral("MESSAGE The file \"%1\" is not a database: the database engine says \"file is not a "
@@ -516,7 +514,7 @@ TEST_F(FirstStartTest, AFullDiskIsToldAsFullAndADamagedFileAsDamaged) {
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].prompt,
                   QStringLiteral("The disk of the database's folder %1 is full, so your sign-in could not be checked. "
-                                 "Free some space on that disk (on the server, its keeper), then sign in again.")
+                                 "Free some space on this workstation's disk, then sign in again.")
                       .arg(disk.path()));
         EXPECT_TRUE(signIn.databaseFailed());
     }
@@ -1063,108 +1061,142 @@ TEST_F(FirstStartTest, ASettingsFileThatIsNotReadWholeIsRefusedAndNothingIsMade)
                                            "starting with ; or #.");
     const QString neither = QStringLiteral(" is neither a section line ([database]), a setting (key=value) nor a "
                                            "comment (starting with ; or #).");
+    const auto oneWord = [](const char* key) {
+        return QStringLiteral("gives a value with a blank, a comma, a semicolon or an equals sign in it, which %1= "
+                              "cannot take. Put each setting on a line of its own.")
+            .arg(QLatin1String(key));
+    };
+    const QString keys = QStringLiteral("Its keys are engine, path, host, port, name, user, password, sslmode and "
+                                        "sslrootcert, written exactly so.");
+    // The shared server's own place, so that a value taken would reach it (and its log).
+    const QByteArray shared = "[database]\nengine=postgresql\npassword=hemo-dev-pass\n";
     const struct {
         const char* why;
         QByteArray content;
         QString refusal;   // after `The settings file "..."`
     } cases[] = {
         {"the section in another case", "[Database]\nengine=postgresql\nname=hemo\nuser=hemo\n",
-         ", at line 1 (\"[Database]\"), names a section the program does not know: it is written [database]."},
+         ", at line 1 ([Database]), names a section the program does not know: it is written [database]."},
         {"no section line", "engine=postgresql\nname=hemo\nuser=hemo\n",
-         ", at line 1 (\"engine=postgresql\"), stands before any section line. Put each setting under its section, "
-         "[database] or [security]."},
+         ", at line 1 (engine=), stands before any section line. Put each setting under its section, [database] or "
+         "[security]."},
         {"a key in another case", "[database]\nEngine=PostgreSQL\nname=hemo\nuser=hemo\n",
-         ", at line 2 (\"Engine=PostgreSQL\"), gives a key that [database] does not have: it is written engine."},
+         ", at line 2 (Engine=), gives a key that [database] does not have: it is written engine."},
         {"an engine in another case", "; the ward's server\n[database]\nengine=PostgreSQL\nname=hemo\nuser=hemo\n",
-         ", at line 3 (\"engine=PostgreSQL\"), names an unknown database engine \"PostgreSQL\" (use sqlite or "
-         "postgresql)."},
+         ", at line 3 (engine=), names an unknown database engine (use sqlite or postgresql)."},
         {"a misspelt key", pg + "sslmdoe=verify-full\n",
-         ", at line 6 (not shown: it may hold a secret), gives a key that [database] does not have. Its keys are "
-         "engine, path, host, port, name, user, password, sslmode and sslrootcert, written exactly so."},
+         ", at line 6, gives a key that [database] does not have. " + keys},
         {"an unknown sslmode", pg + "sslmode=verify_full\n",
-         ", at line 6 (\"sslmode=verify_full\"), gives an invalid sslmode \"verify_full\" (use disable, allow, prefer, "
-         "require, verify-ca, verify-full)."},
+         ", at line 6 (sslmode=), gives an invalid sslmode (use disable, allow, prefer, require, verify-ca, "
+         "verify-full)."},
         {"the access-code key in small letters", "[security]\naccesscodekey=WARDKEY\n",
-         ", at line 2 (\"accesscodekey=(not shown)\"), gives a key that [security] does not have: it is written "
-         "AccessCodeKey."},
+         ", at line 2 (accesscodekey=), gives a key that [security] does not have: it is written AccessCodeKey."},
         {"a ward's server named without an engine", "[database]\n" + server,
-         ", at line 1 (\"[database]\"), names no database engine: write engine=postgresql, or engine=sqlite with its "
+         ", at line 1 ([database]), names no database engine: write engine=postgresql, or engine=sqlite with its "
          "path."},
         {"only a [database] line", "[database]\n",
-         ", at line 1 (\"[database]\"), names no database engine: write engine=postgresql, or engine=sqlite with its "
+         ", at line 1 ([database]), names no database engine: write engine=postgresql, or engine=sqlite with its "
          "path."},
         {"engine=sqlite beside a server's keys", "[database]\nengine=sqlite\n" + server,
-         ", at line 3 (\"host=127.0.0.1\"), gives a setting of a database server, which engine=sqlite (line 2) does "
-         "not use. Take it out, or write engine=postgresql."},
+         ", at line 3 (host=), gives a setting of a database server, which engine=sqlite (line 2) does not use. Take "
+         "it out, or write engine=postgresql."},
         {"engine=postgresql beside a path", "[database]\nengine=postgresql\npath=ward.db\n" + server,
-         ", at line 3 (\"path=ward.db\"), gives the path of an embedded database, which engine=postgresql (line 2) "
-         "does not use. Take it out, or write engine=sqlite."},
+         ", at line 3 (path=), gives the path of an embedded database, which engine=postgresql (line 2) does not "
+         "use. Take it out, or write engine=sqlite."},
         {"a port given twice", pg + "port=5487\nport=5432\n",
-         " gives port twice, at line 6 (\"port=5487\") and at line 7 (\"port=5432\"). Keep the one meant and take the "
-         "other out."},
+         " gives port twice, at lines 6 and 7. Keep the one meant and take the other out."},
         {"a password given twice", pg + "password=s3cret\npassword=s3cret2\n",
-         " gives password twice, at line 6 (\"password=(not shown)\") and at line 7 (\"password=(not shown)\"). Keep "
-         "the one meant and take the other out."},
+         " gives password twice, at lines 6 and 7. Keep the one meant and take the other out."},
         {"a second [database] section with another name", pg + "[database]\nname=other\n",
-         " gives the section [database] twice, at line 1 (\"[database]\") and at line 6 (\"[database]\"). Put its "
-         "settings under one [database] line."},
+         " gives the section [database] twice, at lines 1 and 6. Put its settings under one [database] line."},
         {"a password before its engine, beside a path", "[database]\npassword=s3cret\nengine=sqlite\npath=ward.db\n",
-         ", at line 2 (\"password=(not shown)\"), gives a setting of a database server, which engine=sqlite (line 3) "
-         "does not use. Take it out, or write engine=postgresql."},
+         ", at line 2 (password=), gives a setting of a database server, which engine=sqlite (line 3) does not use. "
+         "Take it out, or write engine=postgresql."},
         {"a comment after the host", "[database]\nengine=postgresql\nhost=127.0.0.1 # the ward server\nname=hemo\n",
-         ", at line 3 (\"host=127.0.0.1 # the ward server\"), " + comment},
+         ", at line 3 (host=), " + comment},
         {"a comment after the host, with a semicolon",
          "[database]\nengine=postgresql\nhost=127.0.0.1 ; the ward's server\nname=hemo\n",
-         ", at line 3 (\"host=127.0.0.1 ; the ward's server\"), " + comment},
+         ", at line 3 (host=), " + comment},
         {"an empty host", "[database]\nengine=postgresql\nhost=\nport=5488\nname=hemo\nuser=hemo\n",
-         ", at line 3 (\"host=\"), gives no value: host= takes the database server's name or address."},
+         ", at line 3 (host=), gives no value: host= takes the database server's name or address."},
         {"an empty user", "[database]\nengine=postgresql\nname=hemo\nuser=  \n",
-         ", at line 4 (\"user=\"), gives no value: user= takes the database user."},
+         ", at line 4 (user=), gives no value: user= takes the database user."},
         {"an empty name", "[database]\nengine=postgresql\nname=\nuser=hemo\n",
-         ", at line 3 (\"name=\"), gives no value: name= takes the database's name on the server."},
+         ", at line 3 (name=), gives no value: name= takes the database's name on the server."},
         {"a host with a blank at its end, in quotes", "[database]\nengine=postgresql\nhost=\"127.0.0.1 \"\n",
-         ", at line 3 (\"host=\"127.0.0.1 \"\"), gives a value with blanks at its ends. Take them out."},
-        {"a host with a blank inside", "[database]\nengine=postgresql\nhost=db 1\n",
-         ", at line 3 (\"host=db 1\"), gives a host with a blank in it. A server's name or address has none."},
-        {"a comment after the port", pg + "port=5432 ; the default\n",
-         ", at line 6 (\"port=5432 ; the default\"), " + comment},
-        {"a Latin-1 letter in a comment", "; el servidor de la sala \xf1\n" + pg,
-         ", at line 1 (not shown: it may hold a secret), " + notUtf8},
-        {"a Latin-1 letter in the password", pg + "password=s3cr\xe9t\n",
-         ", at line 6 (\"password=(not shown)\"), " + notUtf8},
-        {"a file in UTF-16", QByteArray("\xff\xfe[\0d\0a\0t\0a\0b\0a\0s\0e\0]\0\n\0", 24),
-         ", at line 1 (not shown: it may hold a secret), " + notUtf8},
+         ", at line 3 (host=), gives a value with blanks at its ends. Take them out."},
+        {"a host with a blank inside", "[database]\nengine=postgresql\nhost=db 1\n", ", at line 3 (host=), " + oneWord("host")},
+        {"a comment after the port", pg + "port=5432 ; the default\n", ", at line 6 (port=), " + comment},
+        {"a Latin-1 letter in a comment", "; el servidor de la sala \xf1\n" + pg, ", at line 1, " + notUtf8},
+        {"a Latin-1 letter in the password", pg + "password=s3cr\xe9t\n", ", at line 6 (password=), " + notUtf8},
+        {"a file in UTF-16", QByteArray("\xff\xfe[\0d\0a\0t\0a\0b\0a\0s\0e\0]\0\n\0", 24), ", at line 1, " + notUtf8},
         {"a blank typed for the equals sign of a password", pg + "password Sec=ret42\n",
-         " is not a valid settings file: its line 6 (\"password (the rest not shown)\")" + neither},
+         " is not a valid settings file: its line 6" + neither},
         {"a password pasted alone on its line", pg + "\n\nS3cr3t-pasted-alone\n",
-         " is not a valid settings file: its line 8 (not shown: it may hold a secret)" + neither},
+         " is not a valid settings file: its line 8" + neither},
         {"a host written without its equals sign", pg + "host 127.0.0.1\n",
-         " is not a valid settings file: its line 6 (\"host (the rest not shown)\")" + neither},
+         " is not a valid settings file: its line 6" + neither},
         {"a section line without its closing bracket", "[database\nengine=postgresql\n",
-         " is not a valid settings file: its line 1 (\"[database\")" + neither},
-        // A password on the line of another key, or pasted where a key or section stands.
-        {"a password on the host's line", "[database]\nengine=postgresql\nhost=127.0.0.1 password=S3cretOne\n",
-         ", at line 3 (\"host=(not shown)\"), gives a password on the line of host=. Put each setting on a line of its "
-         "own (password= on its own line)."},
-        {"a password on the line of sslmode", pg + "sslmode=disable password=S3cretOne\n",
-         ", at line 6 (\"sslmode=(not shown)\"), gives a password on the line of sslmode=. Put each setting on a line "
-         "of its own (password= on its own line)."},
-        {"a password on the user's line", "[database]\nengine=postgresql\nname=hemo\nuser=review password=S3cretOne\n",
-         ", at line 4 (\"user=(not shown)\"), gives a password on the line of user=. Put each setting on a line of its "
-         "own (password= on its own line)."},
-        {"a password without its equals sign after the sslmode", pg + "sslmode=require Passwd S3cretOne\n",
-         ", at line 6 (\"sslmode=(not shown)\"), gives an invalid sslmode (use disable, allow, prefer, require, "
-         "verify-ca, verify-full)."},
-        {"a user name with a blank", "[database]\nengine=postgresql\nname=hemo\nuser=review nurse\n",
-         ", at line 4 (\"user=review nurse\"), gives a user name with a blank in it. Write the database user's name "
-         "alone."},
+         " is not a valid settings file: its line 1" + neither},
+        {"a password written with a colon", pg + "Password: S3cretOne\n",
+         " is not a valid settings file: its line 6" + neither},
         {"a base64 password pasted alone", pg + "Xk3J9mQ2pLw=\n",
-         ", at line 6 (not shown: it may hold a secret), gives a key that [database] does not have. Its keys are "
-         "engine, path, host, port, name, user, password, sslmode and sslrootcert, written exactly so."},
+         ", at line 6, gives a key that [database] does not have. " + keys},
         {"a password between brackets", pg + "[S3cretOne]\n",
-         ", at line 6 (not shown: it may hold a secret), names a section the program does not know. Its sections are "
-         "[database] and [security], written exactly so."},
+         ", at line 6, names a section the program does not know. Its sections are [database] and [security], "
+         "written exactly so."},
+        {"a password's line between brackets", pg + "[database password=S3cretOne]\n",
+         ", at line 6, names a section the program does not know. Its sections are [database] and [security], "
+         "written exactly so."},
+        // A secret in any spelling on the line of a key that takes one word (a blank, a
+        // comma, a semicolon or an equals sign in it), or under a key of its own.
+        {"a password on the host's line", "[database]\nengine=postgresql\nhost=127.0.0.1 password=S3cretOne\n",
+         ", at line 3 (host=), " + oneWord("host")},
+        {"a password on the line of sslmode", pg + "sslmode=disable password=S3cretOne\n",
+         ", at line 6 (sslmode=), " + oneWord("sslmode")},
+        {"a password on the user's line", "[database]\nengine=postgresql\nname=hemo\nuser=review password=S3cretOne\n",
+         ", at line 4 (user=), " + oneWord("user")},
+        {"a password without its equals sign after the sslmode", pg + "sslmode=require Passwd S3cretOne\n",
+         ", at line 6 (sslmode=), " + oneWord("sslmode")},
+        {"a user name with a blank", "[database]\nengine=postgresql\nname=hemo\nuser=review nurse\n",
+         ", at line 4 (user=), " + oneWord("user")},
+        {"sslpassword after the host", shared + "host=127.0.0.1 sslpassword=S3cretOne\nname=hemo\nuser=hemo_ci\n",
+         ", at line 4 (host=), " + oneWord("host")},
+        {"sslpassword after the user", shared + "name=hemo\nuser=hemo_ci sslpassword=S3cretOne\n",
+         ", at line 5 (user=), " + oneWord("user")},
+        {"dbpassword after the host", shared + "name=hemo\nuser=hemo_ci\nhost=127.0.0.1 dbpassword=S3cretOne\n",
+         ", at line 6 (host=), " + oneWord("host")},
+        {"PGPASSWORD after the user", shared + "name=hemo\nuser=review PGPASSWORD=S3cretOne\n",
+         ", at line 5 (user=), " + oneWord("user")},
+        {"a bare secret after the host", "[database]\nengine=postgresql\nhost=127.0.0.1 S3cretOne\nname=hemo\n",
+         ", at line 3 (host=), " + oneWord("host")},
+        {"a password after the host's comma", "[database]\nengine=postgresql\nhost=nohost.invalid,password=S3cretOne\n",
+         ", at line 3 (host=), " + oneWord("host")},
+        {"a password after the user's comma", shared + "name=hemo\nuser=hemo_ci,password=S3cretOne\n",
+         ", at line 5 (user=), " + oneWord("user")},
+        {"a password after the name's semicolon", shared + "name=hemo;password=S3cretOne\nuser=hemo_ci\n",
+         ", at line 4 (name=), " + oneWord("name")},
+        {"user_password after the name", shared + "name=hemo user_password=S3cretOne\nuser=hemo_ci\n",
+         ", at line 4 (name=), " + oneWord("name")},
+        {"a password after a tab", shared + "name=hemo\nuser=hemo_ci\tpassword=S3cretOne\n",
+         ", at line 5 (user=), " + oneWord("user")},
+        {"a password inside double quotes", shared + "name=\"hemo password=S3cretOne\"\nuser=hemo_ci\n",
+         ", at line 4 (name=), " + oneWord("name")},
+        {"a password inside single quotes", shared + "name=hemo\nuser='hemo_ci password=S3cretOne'\n",
+         ", at line 5 (user=), " + oneWord("user")},
+        {"a password after the port's comma", shared + "port=5432,password=S3cretOne\n",
+         ", at line 4 (port=), " + oneWord("port")},
+        {"a password's key in capitals after the sslmode", pg + "sslmode=prefer;PASSWORD=S3cretOne\n",
+         ", at line 6 (sslmode=), " + oneWord("sslmode")},
+        {"sslpassword on a line of its own", pg + "sslpassword=S3cretOne\n",
+         ", at line 6, gives a key that [database] does not have. " + keys},
+        {"a name in capitals with a password", shared + "NAME=hemo password=S3cretOne\n",
+         ", at line 4 (NAME=), gives a key that [database] does not have: it is written name."},
     };
+    // The shared server's log, where this machine keeps it readable: what the server was
+    // sent (a host, a user or a database's name it refused) is written there.
+    QFile serverLog(QStringLiteral("/var/log/postgresql/postgresql-15-main.log"));
+    const bool logRead = serverLog.open(QIODevice::ReadOnly) && serverLog.seek(serverLog.size());
     const QString refusedFile = QStringLiteral("The settings file \"%1\"").arg(QDir::toNativeSeparators(file));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -1175,7 +1207,7 @@ TEST_F(FirstStartTest, ASettingsFileThatIsNotReadWholeIsRefusedAndNothingIsMade)
                       QStringList({"hemodialysis", "hemodialysis/hemodialysis.ini"}));
         };
         const auto noSecret = [](const QString& said) {
-            for (const char* secret : {"s3cr", "Sec=", "ret42", "S3cr3t", "pasted", "S3cretOne", "Xk3J9mQ2pLw"})
+            for (const char* secret : {"s3cr", "Sec=", "ret42", "S3cr3t", "pasted", "S3cretOne", "Xk3J9mQ2pLw", "hemo-dev"})
                 EXPECT_FALSE(said.contains(QLatin1String(secret))) << said.toStdString();
         };
 
@@ -1203,6 +1235,9 @@ TEST_F(FirstStartTest, ASettingsFileThatIsNotReadWholeIsRefusedAndNothingIsMade)
         noSecret(said);
         EXPECT_TRUE(tool.readAllStandardOutput().isEmpty());
         nothingMade();
+    }
+    if (logRead) {
+        EXPECT_FALSE(serverLog.readAll().contains("S3cretOne"));
     }
 }
 

@@ -558,7 +558,7 @@ TEST_F(MainWindowTest, AFullDiskAtTheLoginRecordIsToldInTheSignInsWordsAndTheSig
     ASSERT_EQ(boxes.shown().size(), 1u) << testsupport::prompts(boxes).join(u'\n').toStdString();
     EXPECT_EQ(boxes.shown()[0].prompt,
               QStringLiteral("The disk of the database's folder %1 is full, so your sign-in could not be checked. Free "
-                             "some space on that disk (on the server, its keeper), then sign in again.")
+                             "some space on this workstation's disk, then sign in again.")
                   .arg(disk.path()));
     EXPECT_EQ(boxes.shown()[0].title, "Sign In");
     EXPECT_EQ(boxes.shown()[0].buttons, ui::IconCritical);

@@ -162,6 +162,7 @@ void backToTheEarlierSchema(db::Connection& c) {
     c.exec("drop table Hemodialysis..tbUpgradeNote");
     c.exec("drop table Password..tbWrongTries");
     c.exec("drop table Hemodialysis..tbSaveReceipt");
+    c.exec("drop table Hemodialysis..tbDatabaseIdentity");
     c.stopKeyingWrites();   // (as the earlier version wrote)
     c.exec("delete from Hemodialysis..tbSchemaVersion where Version >= ?", {placing});
 }

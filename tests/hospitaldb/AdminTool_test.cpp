@@ -20,6 +20,7 @@
 #include "platform/components/ComponentSettings.h"
 #include "platform/db/Connection.h"
 #include "support/LostServer.h"
+#include "support/Pooler.h"
 #include "support/PrivateServer.h"
 #include "support/Relay.h"
 #include "support/TestDb.h"
@@ -196,8 +197,8 @@ TEST_F(AdminTool, BadInputIsExplainedAndChangesNothing) {
         const char* message;
     } cases[] = {
         {"no command", {"--sqlite", dbPath}, {}, 2, "No command given."},
-        {"unknown command", {"--sqlite", dbPath, "frobnicate"}, {}, 2, "Unknown command: frobnicate"},
-        {"unknown option", {"--sqlite", dbPath, "--fast", "version"}, {}, 2, "Unknown option: --fast"},
+        {"unknown command", {"--sqlite", dbPath, "frobnicate"}, {}, 2, "Unknown command: word 3 of the command line.\n"},
+        {"unknown option", {"--sqlite", dbPath, "--fast", "version"}, {}, 2, "Unknown option: word 3 of the command line.\n"},
         {"missing arguments", {"--sqlite", dbPath, "add-user", "2001"}, {}, 2, "add-user needs CODE LAST FIRST."},
         {"unknown right", {"--sqlite", dbPath, "add-user", "2001", "A", "B", "--rights", "isFlying"}, "x\n", 2,
          "Unknown right \"isFlying\""},
@@ -215,7 +216,10 @@ TEST_F(AdminTool, BadInputIsExplainedAndChangesNothing) {
         {"password as argument", {"--pg", "dbname=a", "user=b", "password=c", "version"}, {}, 2,
          "never given as an argument"},
         {"a password with a blank as argument", {"--pg", "dbname=a user=b Password=my s3cret", "version"}, {}, 2,
-         "hemodialysis-admin: --pg: a password is never given as an argument; it is asked for.\n"},
+         "hemodialysis-admin: --pg: its word 4 is not key=value"},
+        {"a password as argument, alone", {"--pg", "dbname=a user=b Password=s3cret", "version"}, {}, 2,
+         "hemodialysis-admin: --pg: its word 3 is not one of its keys (use host, port, dbname, user, sslmode, "
+         "sslrootcert; a password is never given as an argument: it is asked for).\n"},
         {"the connection's words unquoted, encryption among them",
          {"--pg", "host=127.0.0.1", "port=1", "dbname=a", "user=b", "sslmode=disable", "version"}, "pw\n", 1,
          "Cannot open"},
@@ -225,28 +229,50 @@ TEST_F(AdminTool, BadInputIsExplainedAndChangesNothing) {
          "The hospital's name has 101 characters; it holds at most 100."},
         {"unreachable server", {"--pg", "host=127.0.0.1 port=1 dbname=a user=b", "version"}, "pw\n", 1, "Cannot open"},
         {"a quoted value without its closing quote", {"--pg", "dbname=a user=b sslrootcert='/etc/ward ca", "version"},
-         {}, 2, "--pg: the value of \"sslrootcert\" has no closing quote (')."},
+         {}, 2, "--pg: the value of its word 3 has no closing quote (')."},
         {"a value with a blank out of quotes", {"--pg", "dbname=a", "user=b", "sslrootcert=/etc/ward ca/ca.crt", "version"},
-         {}, 2, "--pg: \"ca/ca.crt\" is not key=value (a value with blanks goes between single quotes"},
+         {}, 2, "--pg: its word 4 is not key=value (a value with blanks goes between single quotes"},
         {"a URI with its password", {"--pg", "postgresql://hemo:s3cret@db1:5432/hemo", "init"}, {}, 2,
          "hemodialysis-admin: --pg takes the connection's key=value words, not a URI: write \"host=H port=P dbname=D "
          "user=U\" (the password is asked for).\n"},
         {"a URI after a key's word", {"--pg", "host=db1 postgres://hemo:s3cret@db1/hemo", "init"}, {}, 2,
-         "hemodialysis-admin: --pg: (a word that may hold a password, not shown) is not key=value"},
+         "hemodialysis-admin: --pg: its word 2 is not key=value"},
         {"a URI for a command", {"postgresql://hemo:s3cret@db1/hemo", "init"}, {}, 2,
-         "hemodialysis-admin: Unknown command: (a word that may hold a password, not shown)\n"},
+         "hemodialysis-admin: Unknown command: word 1 of the command line.\n"},
         {"a password written with a colon", {"--pg", "host=127.0.0.1 dbname=a user=b password:Sec-42", "init"}, {}, 2,
-         "hemodialysis-admin: --pg: a password is never given as an argument; it is asked for.\n"},
+         "hemodialysis-admin: --pg: its word 4 is not key=value"},
         {"a password under another spelling", {"--pg", "dbname=a user=b PWD=s3cret", "init"}, {}, 2,
-         "hemodialysis-admin: --pg: a password is never given as an argument; it is asked for.\n"},
+         "hemodialysis-admin: --pg: its word 3 is not one of its keys"},
         {"a password's word after the connection's words", {"--pg", "dbname=a user=b", "Passwd:s3cret", "init"}, {}, 2,
-         "hemodialysis-admin: Unknown command: (a word that may hold a password, not shown)\n"},
+         "hemodialysis-admin: Unknown command: word 3 of the command line.\n"},
         {"a password's word for an option", {"--sqlite", dbPath, "--password=s3cret", "version"}, {}, 2,
-         "hemodialysis-admin: Unknown option: (a word that may hold a password, not shown)\n"},
+         "hemodialysis-admin: Unknown option: word 3 of the command line.\n"},
         {"a key in another case than libpq's", {"--pg", "Host=db1 dbname=a user=b", "version"}, {}, 2,
-         "--pg: unknown key \"Host\""},
+         "--pg: its word 1 is not one of its keys"},
         {"an sslmode in another case than libpq's", {"--pg", "dbname=a user=b sslmode=Require", "version"}, {}, 2,
-         "--pg: invalid sslmode \"Require\""},
+         "--pg: invalid sslmode (use disable"},
+        {"an invalid port", {"--pg", "dbname=a user=b port=s3cret", "version"}, {}, 2,
+         "--pg: invalid port (a number from 1 to 65535)."},
+        // A secret in any spelling inside a value that is one word to libpq: refused by
+        // its key, never repeated.
+        {"a password inside the host's quotes", {"--pg", "host='127.0.0.1 password=s3cret' dbname=a user=b", "init"},
+         {}, 2,
+         "hemodialysis-admin: --pg: the value of host= holds a blank, a comma, a semicolon or an equals sign, which "
+         "it cannot take. Give each key=value as a word of its own.\n"},
+        {"a password inside the database's quotes", {"--pg", "dbname='hemo password=s3cret' user=b", "init"}, {}, 2,
+         "--pg: the value of dbname= holds a blank"},
+        {"a password inside the sslmode's quotes", {"--pg", "dbname=a user=b sslmode='require password=s3cret'",
+         "init"}, {}, 2, "--pg: the value of sslmode= holds a blank"},
+        {"a password after the host's comma", {"--pg", "host=db1,password=s3cret dbname=a user=b", "init"}, {}, 2,
+         "--pg: the value of host= holds a blank"},
+        {"a password after the user's semicolon", {"--pg", "dbname=a user=b;password=s3cret", "init"}, {}, 2,
+         "--pg: the value of user= holds a blank"},
+        {"a bare secret after the port", {"--pg", "dbname=a user=b port='5432 s3cret'", "init"}, {}, 2,
+         "--pg: the value of port= holds a blank"},
+        {"a secret for a key", {"--pg", "dbname=a user=b s3cret=x", "init"}, {}, 2,
+         "--pg: its word 3 is not one of its keys"},
+        {"sslpassword", {"--pg", "dbname=a user=b sslpassword=s3cret", "init"}, {}, 2,
+         "--pg: its word 3 is not one of its keys"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -703,7 +729,7 @@ TEST_F(AdminTool, AnUpgradeSaysWhoseLockItWaitsFor) {
 
 // A ward's server database that does not keep its text in UTF-8 (an older cluster's
 // LATIN1 or SQL_ASCII, where a name's Ñ cannot be stored or found) is refused by
-// init, upgrade and demo before anything is written there, in words that name its
+// every command that writes before anything is written there, in words that name its
 // encoding and how to make a UTF-8 one; its version is still shown.
 TEST_F(AdminTool, AServerDatabaseNotInUtf8IsRefusedBeforeAnythingIsWritten) {
     if (!pg) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
@@ -711,19 +737,29 @@ TEST_F(AdminTool, AServerDatabaseNotInUtf8IsRefusedBeforeAnythingIsWritten) {
     const struct {
         const char* encoding;
         Schema schema;
-        const char* command;
+        QStringList command;
+        QByteArray input;   // the secrets it asks for
     } cases[] = {
-        {"LATIN1", Schema::None, "init"},
-        {"SQL_ASCII", Schema::None, "init"},
-        {"LATIN1", Schema::None, "upgrade"},
-        {"SQL_ASCII", Schema::Full, "demo"},
+        {"LATIN1", Schema::None, {"init"}, {}},
+        {"SQL_ASCII", Schema::None, {"init"}, {}},
+        {"LATIN1", Schema::None, {"upgrade"}, {}},
+        {"SQL_ASCII", Schema::Full, {"demo"}, {}},
+        {"LATIN1", Schema::Full, {"set-hospital", "WARD HOSPITAL", "1 MAIN ST"}, {}},
+        {"SQL_ASCII", Schema::Full, {"add-user", "2001", "PEÑA", "JOSÉ", "--rights", "all"}, "x\n"},
+        {"LATIN1", Schema::Full, {"set-access-code", "1001"}, "x\n"},
+        {"SQL_ASCII", Schema::Full, {"set-supervisor-password"}, "x\n"},
+        {"LATIN1", Schema::Full, {"post-return", "1"}, {}},
+        {"SQL_ASCII", Schema::Full, {"post-assessment", "1"}, {}},
+        {"LATIN1", Schema::Full, {"set-time-zone", "Asia/Manila"}, {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 on %2").arg(c.command, c.encoding).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1 on %2").arg(c.command.join(' '), c.encoding).toStdString());
         testsupport::TestDb ward(c.schema, c.encoding);
         const db::Settings& s = ward.settings();
         const int tables = testsupport::tablesIn(s);
-        const Result r = run(targetOf(s) << c.command);
+        const char* const settingsOfIt = "select count(*) from pg_db_role_setting r join pg_database d on d.oid = r.setdatabase where d.datname = current_database()";
+        const int settings = ward.scalar(settingsOfIt).toInt();
+        const Result r = run(targetOf(s) + c.command, c.input);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.out, QString());
         EXPECT_EQ(r.err, QStringLiteral("hemodialysis-admin: The PostgreSQL database %1 on %2:%3 keeps its text in %4, "
@@ -738,6 +774,8 @@ TEST_F(AdminTool, AServerDatabaseNotInUtf8IsRefusedBeforeAnythingIsWritten) {
         EXPECT_EQ(testsupport::tablesIn(s), tables);
         if (c.schema == Schema::Full) {
             EXPECT_EQ(ward.scalar("select count(*) from Patient_Data..tbHospitalInfo").toInt(), 0);
+            EXPECT_EQ(ward.scalar("select count(*) from Password..tbPasswordMaster").toInt(), 0);
+            EXPECT_EQ(ward.scalar(settingsOfIt).toInt(), settings) << "its time zone not set";
         } else {
             EXPECT_EQ(tables, 0);
         }
@@ -766,4 +804,19 @@ TEST_F(AdminTool, InitMakesTheWardsDatabaseInUtf8OnAServerThatMakesOthers) {
     const auto ward = db::Connection::open(server.settings("hemo", "ward-db-3", "ward"));
     EXPECT_EQ(schemaVersion(*ward), latestSchemaVersion());
     EXPECT_EQ(ward->scalar("select current_setting('TimeZone')").toString(), QStringLiteral("Asia/Singapore"));
+}
+
+// Through a connection pooler, which refuses the start's settings of a session the
+// tool needs as its own: the keeper is told to run the tool against the server
+// itself, in the pooler's words, never sent to whoever looks after the server.
+TEST_F(AdminTool, ThroughAPoolerTheKeeperIsToldToRunItAgainstTheServer) {
+    if (!pg) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    const testsupport::Pooler pooler(pg->settings(), {QStringLiteral("transaction"), 2, {}});
+    const Result r = run(targetOf(pooler.route(pg->settings())) << "version");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("(SQLSTATE 08P01), as a connection pooler in front of a server does. Run "
+                                              "hemodialysis-admin against the server itself (its own host and port), "
+                                              "not through the pooler.\n")))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QLatin1String("whoever looks after the server"))) << r.err.toStdString();
 }

@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <chrono>
 #include <thread>
 #include <utility>
 
+#include <QProcess>
+#include <QScopeGuard>
+
+#include "hospitaldb/UpgradeTurn.h"
 #include "platform/db/Connection.h"
+#include "support/Pooler.h"
 #include "support/TestDb.h"
 
 using namespace hospitaldb;
@@ -247,4 +253,37 @@ TEST(Schema, AnUpgradeIsCutByNoneOfTheProgramsOwnLimits) {
     EXPECT_TRUE(paused);
     EXPECT_EQ(schemaVersion(*c), before + 2);
     EXPECT_THROW(c->scalar("select pg_sleep(1.5)"), db::Error) << "the session's own limit is back";
+}
+
+// Through a pooler in transaction mode, which hands its few server sessions from
+// client to client between transactions (another client keeping them busy), a
+// workstation that looks whether another's upgrade is under way leaves nothing on
+// any of them: the keeper's upgrade then takes its turn at once.
+TEST(UpgradeTurnThroughAPooler, AWorkstationsLookLeavesTheTurnOnNoPooledSession) {
+    testsupport::TestDb t{testsupport::TestDb::Schema::None};
+    if (!testsupport::TestDb::onPostgres()) GTEST_SKIP() << "PostgreSQL only (HEMO_TEST_PG)";
+    const testsupport::Pooler pooler(t.settings(), {QStringLiteral("transaction"), 2, {}});
+    const db::Settings pooled = pooler.route(t.settings());
+    // Another client's statements, one transaction each, as fast as they go.
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PGPASSWORD", pooled.password);
+    other.setProcessEnvironment(env);
+    other.start("/bin/sh", {"-c", QStringLiteral("yes 'select 1;' | psql -q -h %1 -p %2 -U %3 %4 >/dev/null")
+                                      .arg(pooled.host)
+                                      .arg(pooled.port)
+                                      .arg(pooled.user, pooled.database)});
+    ASSERT_TRUE(other.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        other.kill();
+        other.waitForFinished();
+    });
+    auto workstation = db::Connection::open(pooled);
+    for (int look = 0; look < 20; ++look) {
+        SCOPED_TRACE(look);
+        UpgradeTurn::awaitEnd(*workstation, {});
+        UpgradeProgress keeper;
+        keeper.waiting = [](const QString&) { throw std::runtime_error("the turn is held"); };
+        EXPECT_NO_THROW(UpgradeTurn turn(t.conn(), keeper)) << "left on a pooled server session";
+    }
 }

@@ -160,8 +160,8 @@ QStringList soundNotes(testsupport::TestDb& db, const QList<Case>& cases) {
 // Upgraded, every stay's statement, charge list, ledger figures and bill read
 // as the version that wrote them read them, every credit part the upgrade
 // placed lies inside its line, and the notes name only what that version's own
-// rules left that no unit can credit; a second and third upgrade find the
-// database current and change nothing.
+// rules left that no unit can credit; the database is given its identity; a second
+// and third upgrade find the database current and change nothing.
 TEST(UpgradeFromEarlierVersions, EveryStayReadsAsBeforeTheUpgrade) {
     for (const char* version : kVersions) {
         SCOPED_TRACE(version);
@@ -171,6 +171,9 @@ TEST(UpgradeFromEarlierVersions, EveryStayReadsAsBeforeTheUpgrade) {
         ASSERT_LT(written, hospitaldb::latestSchemaVersion());
         EXPECT_EQ(hospitaldb::upgradeSchema(w.db.conn()), written);
         EXPECT_EQ(hospitaldb::schemaVersion(w.db.conn()), hospitaldb::latestSchemaVersion());
+        // The database is given an identity of its own, which its dump and restore carry.
+        EXPECT_EQ(w.db.scalar("select count(*) from Hemodialysis..tbDatabaseIdentity where length(Identity) = 32").toInt(),
+                  1);
         EXPECT_EQ(creditPartsOutsideTheirLines(w.db), QStringList());
         EXPECT_EQ(hospitaldb::upgradeNotes(w.db.conn(), written), soundNotes(w.db, w.cases));
         for (int again = 0; again < 3; ++again) {

@@ -79,14 +79,12 @@ struct Failure {
     int code = kFailed;
 };
 
-// A word of the command line as a refusal repeats it: in quotes, but for one that may
-// hold a password (a connection URI, "user:password@host", a word that names a
-// password in any spelling: "password:Sec-42", "PWD=..."), which is never repeated.
-QString shownWord(const QString& word, bool quoted = true) {
-    if (word.contains(QLatin1String("://")) || word.contains(QLatin1Char('@')) ||
-        LUMORA_User::ComponentSettings::namesSecret(word))
-        return QStringLiteral("(a word that may hold a password, not shown)");
-    return quoted ? QLatin1Char('"') + word + QLatin1Char('"') : word;
+// A word of the command line that the tool does not know, as a refusal names it: by
+// its place, never by its text. One rule for every such word (a secret typed where a
+// command, an option or a connection's key stands, in whatever spelling), so none is
+// ever repeated.
+QString wordAt(int place) {
+    return QStringLiteral("word %1").arg(place);
 }
 
 void say(const QString& text) {
@@ -95,6 +93,7 @@ void say(const QString& text) {
 
 struct Command {
     QString name;
+    int namedAt = 0;   ///< the command's place on the command line
     QStringList args;
     std::optional<QString> sqlite;
     std::optional<QString> pg;
@@ -136,9 +135,11 @@ Command parse(const QStringList& argv) {
         else if (a == QLatin1String("-h") || a == QLatin1String("--help"))
             cmd.name = QStringLiteral("help");
         else if (a.startsWith(QLatin1String("--")))
-            throw Failure{QStringLiteral("Unknown option: %1").arg(shownWord(a, false)), kBadUsage};
-        else if (cmd.name.isEmpty())
+            throw Failure{QStringLiteral("Unknown option: %1 of the command line.").arg(wordAt(i)), kBadUsage};
+        else if (cmd.name.isEmpty()) {
             cmd.name = a;
+            cmd.namedAt = i;
+        }
         else
             cmd.args << a;
     }
@@ -219,16 +220,12 @@ std::vector<std::pair<QString, QString>> connectionWords(const QString& text) {
         while (i < n && text[i] != QLatin1Char('=') && !text[i].isSpace())
             ++i;
         const QString key = text.mid(from, i - from);
-        // Refused before its value is read: nothing of it is ever repeated ("password",
-        // "Passwd", "password:Sec-42", in whatever spelling).
-        if (LUMORA_User::ComponentSettings::namesSecret(key))
-            throw Failure{QStringLiteral("--pg: a password is never given as an argument; it is asked for."),
-                          kBadUsage};
+        const int place = int(words.size()) + 1;
         skipBlanks();
         if (i >= n || text[i] != QLatin1Char('='))
-            throw Failure{QStringLiteral("--pg: %1 is not key=value (a value with blanks goes between single "
+            throw Failure{QStringLiteral("--pg: its %1 is not key=value (a value with blanks goes between single "
                                          "quotes: sslrootcert='/etc/ward ca/ca.crt').")
-                              .arg(shownWord(key)),
+                              .arg(wordAt(place)),
                           kBadUsage};
         ++i;
         skipBlanks();
@@ -236,7 +233,8 @@ std::vector<std::pair<QString, QString>> connectionWords(const QString& text) {
         if (i < n && text[i] == QLatin1Char('\'')) {
             for (++i;;) {
                 if (i >= n)
-                    throw Failure{QStringLiteral("--pg: the value of \"%1\" has no closing quote (').").arg(key),
+                    throw Failure{QStringLiteral("--pg: the value of its %1 has no closing quote (').")
+                                      .arg(wordAt(place)),
                                   kBadUsage};
                 if (text[i] == QLatin1Char('\\'))
                     escaped(value);
@@ -264,16 +262,36 @@ std::vector<std::pair<QString, QString>> connectionWords(const QString& text) {
 db::Settings parsePg(const QString& text) {
     db::Settings s;
     s.engine = db::Engine::PostgreSQL;
-    for (const auto& [key, value] : connectionWords(text)) {
+    static const QStringList keys = {QStringLiteral("host"),    QStringLiteral("port"),
+                                     QStringLiteral("dbname"),  QStringLiteral("user"),
+                                     QStringLiteral("sslmode"), QStringLiteral("sslrootcert")};
+    // A value that is one word to libpq and the server: another setting typed into it
+    // (a password behind a blank, a comma or a semicolon) would go to the server as a name.
+    static const QRegularExpression separator(QStringLiteral("[\\s,;=]"));
+    const auto words = connectionWords(text);
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        const auto& [key, value] = words[w];
+        // A key the tool does not know is named by its place alone: it may be a secret
+        // (a password in any spelling), and no value is ever repeated.
+        if (!keys.contains(key))
+            throw Failure{QStringLiteral("--pg: its %1 is not one of its keys (use %2; a password is never given as "
+                                         "an argument: it is asked for).")
+                              .arg(wordAt(int(w) + 1), keys.join(QStringLiteral(", "))),
+                          kBadUsage};
         if (value.isEmpty())
-            throw Failure{QStringLiteral("--pg: %1 has no value.").arg(shownWord(key)), kBadUsage};
+            throw Failure{QStringLiteral("--pg: %1= has no value.").arg(key), kBadUsage};
+        if (key != QLatin1String("sslrootcert") && value.contains(separator))
+            throw Failure{QStringLiteral("--pg: the value of %1= holds a blank, a comma, a semicolon or an equals "
+                                         "sign, which it cannot take. Give each key=value as a word of its own.")
+                              .arg(key),
+                          kBadUsage};
         if (key == QLatin1String("host"))
             s.host = value;
         else if (key == QLatin1String("port")) {
             bool ok = false;
             s.port = value.toInt(&ok);
             if (!ok || s.port < 1 || s.port > 65535)
-                throw Failure{QStringLiteral("--pg: invalid port \"%1\".").arg(value), kBadUsage};
+                throw Failure{QStringLiteral("--pg: invalid port (a number from 1 to 65535)."), kBadUsage};
         } else if (key == QLatin1String("dbname"))
             s.database = value;
         else if (key == QLatin1String("user"))
@@ -281,16 +299,11 @@ db::Settings parsePg(const QString& text) {
         else if (key == QLatin1String("sslmode")) {
             s.sslMode = value;
             if (!LUMORA_User::ComponentSettings::sslModes().contains(s.sslMode))
-                throw Failure{QStringLiteral("--pg: invalid sslmode \"%1\" (use %2).")
-                                  .arg(value, LUMORA_User::ComponentSettings::sslModes().join(QStringLiteral(", "))),
+                throw Failure{QStringLiteral("--pg: invalid sslmode (use %1).")
+                                  .arg(LUMORA_User::ComponentSettings::sslModes().join(QStringLiteral(", "))),
                               kBadUsage};
-        } else if (key == QLatin1String("sslrootcert"))
+        } else
             s.sslRootCert = QFileInfo(value).absoluteFilePath();
-        else
-            throw Failure{QStringLiteral("--pg: unknown key %1 (use host, port, dbname, user, sslmode, "
-                                         "sslrootcert).")
-                              .arg(shownWord(key)),
-                          kBadUsage};
     }
     if (s.database.isEmpty() || s.user.isEmpty())
         throw Failure{QStringLiteral("--pg needs dbname= and user=."), kBadUsage};
@@ -556,7 +569,8 @@ int run(const Command& cmd) {
     if (cmd.name.isEmpty())
         throw Failure{QStringLiteral("No command given."), kBadUsage};
     if (!known.contains(cmd.name))
-        throw Failure{QStringLiteral("Unknown command: %1").arg(shownWord(cmd.name, false)), kBadUsage};
+        throw Failure{QStringLiteral("Unknown command: %1 of the command line.").arg(wordAt(cmd.namedAt)),
+                      kBadUsage};
 
     QStringList rights;
     if (cmd.name == QLatin1String("add-user")) {

@@ -27,29 +27,16 @@ db::Error settingsError(const QString& file, const QString& what) {
     return db::Error(QStringLiteral("The settings file \"%1\" %2").arg(QDir::toNativeSeparators(file), what));
 }
 
-// A line of it refused: its number, what of it is shown (in parentheses), and why.
+// A line of it refused: its number, what of it is shown (a key or section the program
+// knows, as shownOf gives it) and why. One rule, whatever the line holds: a refusal
+// names the file, the line's number and its key, and never quotes a value, so no
+// spelling of a secret (on its own line, after another key's value, pasted alone or
+// between brackets) is ever repeated.
 db::Error lineRefusal(const QString& file, int line, const QString& shown, const QString& what) {
-    return db::Error(QStringLiteral("The settings file \"%1\", at line %2 %3, %4")
+    return db::Error(QStringLiteral("The settings file \"%1\", at line %2%3, %4")
                          .arg(QDir::toNativeSeparators(file))
                          .arg(line)
-                         .arg(shown, what));
-}
-
-// What a refusal shows of a line that cannot be shown: its number alone.
-const QString& notShown() {
-    static const QString words = QStringLiteral("(not shown: it may hold a secret)");
-    return words;
-}
-
-// A line as a refusal of it shows it: its text as shownLine shows it, in quotes, or
-// (none to show) its number alone.
-QString quotedLine(const QString& shown) {
-    return shown.isEmpty() ? notShown() : QStringLiteral("(\"%1\")").arg(shown);
-}
-
-// The same with the line's text as shownLine shows it.
-db::Error lineError(const QString& file, int line, const QString& shown, const QString& what) {
-    return lineRefusal(file, line, quotedLine(shown), what);
+                         .arg(shown.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(shown), what));
 }
 
 // The sections the program reads and their keys, written exactly so (the README's spelling).
@@ -108,36 +95,27 @@ bool knownWord(const QString& word) {
     return false;
 }
 
-// A line as a refusal shows it: whole where its key is one the program knows (in
-// whatever case) whose value is no secret and nothing on the line names one; a
-// secret's line by its key alone. A key the program does not know may be a secret
-// pasted alone ("Xk3J9mQ2pLw=", as base64 ends): its line is shown by its number alone.
-QString shownLine(const QString& key, const QString& bare) {
-    if (!knownWord(key))
-        return {};
-    return holdsSecret(key) || ComponentSettings::namesSecret(bare) ? key + QStringLiteral("=(not shown)") : bare;
-}
-
-// A line that is no setting at all, as a refusal shows it ("its line 8 ..."): any
-// such line may be a secret pasted alone or a setting mistyped around one. A section
-// line gone wrong ("[database") is shown whole; a line that begins by naming a key
-// the program knows ("password Sec=ret", "Password: ...", "host db1") by that first
-// word alone; any other by its number alone.
-QString shownOther(const QString& bare) {
-    static const QRegularExpression sectionLike(QStringLiteral("^\\[?\\s*([A-Za-z]+)\\s*\\]?$"));
-    static const QRegularExpression firstWord(QStringLiteral("^([A-Za-z]+)(?=$|[\\s:=])"));
-    if (const auto m = sectionLike.match(bare); m.hasMatch() && sectionNamed(m.captured(1), Qt::CaseInsensitive))
-        return QStringLiteral("(\"%1\")").arg(bare);
-    if (const auto m = firstWord.match(bare); m.hasMatch() && knownWord(m.captured(1)))
-        return QStringLiteral("(\"%1 (the rest not shown)\")").arg(m.captured(1));
-    return notShown();
+// What a refusal shows of a line: its key ("host=", in the case typed) or its section
+// ("[Database]") where the program knows the word in some case, else nothing but its
+// number (a word the program does not know may be a secret pasted alone).
+QString shownOf(const QString& bare) {
+    const qsizetype equals = bare.indexOf(QLatin1Char('='));
+    static const QRegularExpression oneWord(QStringLiteral("^[A-Za-z0-9_.-]+$"));
+    if (const QString key = bare.left(equals).trimmed(); equals >= 0 && oneWord.match(key).hasMatch())
+        return knownWord(key) ? key + QLatin1Char('=') : QString();
+    if (bare.startsWith(QLatin1Char('[')) && bare.endsWith(QLatin1Char(']'))) {
+        const QString name = bare.mid(1, bare.size() - 2).trimmed();
+        if (sectionNamed(name, Qt::CaseInsensitive))
+            return QLatin1Char('[') + name + QLatin1Char(']');
+    }
+    return {};
 }
 
 // A setting as the keeper typed it, and the line that gives it.
 struct Given {
     QString value;
     int line = 0;
-    QString shown;   ///< the line as a refusal shows it (shownLine)
+    QString shown;   ///< what a refusal shows of its line (shownOf)
 };
 
 // What the settings file holds: its values by "section/key", as the keeper typed
@@ -147,12 +125,11 @@ struct Read {
     QHash<QString, Given> sections;   ///< by name: the line that opens it
 };
 
-// A section or key given a second time: both its lines, as refusals show them.
+// A section or key given a second time: both its lines' numbers.
 db::Error givenTwice(const QString& path, const QString& what, const Given& first, const Given& second,
                      const QString& advice) {
-    return settingsError(path, QStringLiteral("gives %1 twice, at line %2 %3 and at line %4 %5. %6")
-                                   .arg(what, QString::number(first.line), quotedLine(first.shown),
-                                        QString::number(second.line), quotedLine(second.shown), advice));
+    return settingsError(path, QStringLiteral("gives %1 twice, at lines %2 and %3. %4")
+                                   .arg(what, QString::number(first.line), QString::number(second.line), advice));
 }
 
 // What a key's value is, for a refusal of an empty one.
@@ -186,19 +163,17 @@ QString valueRefused(const QString& key, const QString& value) {
                               "or #.");
     if (value.front().isSpace() || value.back().isSpace())
         return QStringLiteral("gives a value with blanks at its ends. Take them out.");
-    // A secret's key typed after another key's value: the password would go where the
-    // other value goes (to the server as a user's or a database's name, into a message).
-    static const QRegularExpression secretAfter(QStringLiteral("(^|\\s)(pass\\w*|pwd|accesscodekey)\\s*[=:]"),
-                                                QRegularExpression::CaseInsensitiveOption);
-    if (secretAfter.match(value).hasMatch())
-        return QStringLiteral("gives a password on the line of %1=. Put each setting on a line of its own "
-                              "(password= on its own line).")
+    // A value that is one word to libpq and to the server: a blank, a comma, a
+    // semicolon or an equals sign in it is another setting (a password, a second host)
+    // typed on its line, which would go to the server as a name or into the program's
+    // words. Refused by the key alone, whatever follows.
+    static const QRegularExpression separator(QStringLiteral("[\\s,;=]"));
+    static const QStringList oneWord = {QStringLiteral("host"), QStringLiteral("port"), QStringLiteral("name"),
+                                        QStringLiteral("user"), QStringLiteral("sslmode")};
+    if (oneWord.contains(key) && value.contains(separator))
+        return QStringLiteral("gives a value with a blank, a comma, a semicolon or an equals sign in it, which %1= "
+                              "cannot take. Put each setting on a line of its own.")
             .arg(key);
-    static const QRegularExpression blank(QStringLiteral("\\s"));
-    if (key == QLatin1String("host") && value.contains(blank))
-        return QStringLiteral("gives a host with a blank in it. A server's name or address has none.");
-    if (key == QLatin1String("user") && value.contains(blank))
-        return QStringLiteral("gives a user name with a blank in it. Write the database user's name alone.");
     return {};
 }
 
@@ -212,7 +187,7 @@ QString valueRefused(const QString& key, const QString& value) {
 // that is none of these, stands before any section, names a section or key the
 // program does not know (a wrong case, a misspelling), gives a section or key a
 // second time, gives a value its key cannot take, or holds bytes that are not UTF-8
-// is refused, naming its number (and its text, as far as no secret shows).
+// is refused, naming its number and its key (lineRefusal), never a value.
 Read readSettings(const QString& path, QByteArray content) {
     Read read;
     const Section* section = nullptr;
@@ -227,18 +202,15 @@ Read readSettings(const QString& path, QByteArray content) {
         const QString line = utf8.decode(bytes);
         const bool notUtf8 = utf8.hasError();
         const QString bare = line.trimmed();
-        const auto refused = [&](const QString& shown, const QString& what) {
-            return lineError(path, number, shown, what);
-        };
+        const QString shown = shownOf(bare);
+        const auto refused = [&](const QString& what) { return lineRefusal(path, number, shown, what); };
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         const QString key = line.left(equals).trimmed();
         // A key is one word: "password Sec=ret" is a mistyped line, not a key.
         static const QRegularExpression oneWord(QStringLiteral("^[A-Za-z0-9_.-]+$"));
         const bool setting = equals >= 0 && oneWord.match(key).hasMatch();
         if (notUtf8)
-            throw lineRefusal(path, number,
-                              setting ? quotedLine(shownLine(key, bare)) : shownOther(bare),
-                              QStringLiteral("holds bytes that are not UTF-8 text (the file may be saved in another "
+            throw refused(QStringLiteral("holds bytes that are not UTF-8 text (the file may be saved in another "
                                              "encoding, such as Latin-1 or UTF-16). Save it as UTF-8."));
         if (bare.isEmpty() || bare.startsWith(QLatin1Char(';')) || bare.startsWith(QLatin1Char('#')))
             continue;
@@ -249,28 +221,25 @@ Read readSettings(const QString& path, QByteArray content) {
                 const QString opened = section->name;
                 if (read.sections.contains(opened))
                     throw givenTwice(path, QStringLiteral("the section [%1]").arg(opened), read.sections[opened],
-                                     {{}, number, bare}, QStringLiteral("Put its settings under one [%1] line.").arg(opened));
-                read.sections.insert(opened, {{}, number, bare});
+                                     {{}, number, shown}, QStringLiteral("Put its settings under one [%1] line.").arg(opened));
+                read.sections.insert(opened, {{}, number, shown});
                 continue;
             }
             const Section* like = sectionNamed(name, Qt::CaseInsensitive);
-            // (One the program does not know in any case may be a secret pasted between brackets.)
             if (like)
-                throw refused(bare, QStringLiteral("names a section the program does not know: it is written [%1].")
+                throw refused(QStringLiteral("names a section the program does not know: it is written [%1].")
                                         .arg(like->name));
-            throw refused({}, QStringLiteral("names a section the program does not know. Its sections are %1, "
+            throw refused(QStringLiteral("names a section the program does not know. Its sections are %1, "
                                              "written exactly so.")
                                   .arg(sectionNames()));
         }
         if (!setting)
-            throw settingsError(path, QStringLiteral("is not a valid settings file: its line %1 %2 is neither a "
+            throw settingsError(path, QStringLiteral("is not a valid settings file: its line %1 is neither a "
                                                      "section line ([database]), a setting (key=value) nor a comment "
                                                      "(starting with ; or #).")
-                                          .arg(number)
-                                          .arg(shownOther(bare)));
-        const QString shown = shownLine(key, bare);
+                                          .arg(number));
         if (!section)
-            throw refused(shown, QStringLiteral("stands before any section line. Put each setting under its section, "
+            throw refused(QStringLiteral("stands before any section line. Put each setting under its section, "
                                                 "%1.")
                                      .arg(sectionNames(QStringLiteral(" or "))));
         if (!section->keys.contains(key)) {
@@ -281,7 +250,7 @@ Read readSettings(const QString& path, QByteArray content) {
                 if (key.compare(k, Qt::CaseInsensitive) == 0)
                     like = k;
             }
-            throw refused(shown, like.isEmpty() ? QStringLiteral("gives a key that [%1] does not have. Its keys are "
+            throw refused(like.isEmpty() ? QStringLiteral("gives a key that [%1] does not have. Its keys are "
                                                                  "%2, written exactly so.")
                                                       .arg(section->name, listed(keys))
                                                 : QStringLiteral("gives a key that [%1] does not have: it is written "
@@ -296,7 +265,7 @@ Read readSettings(const QString& path, QByteArray content) {
         if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
             value = value.mid(1, value.size() - 2);
         if (const QString why = valueRefused(key, value); !why.isEmpty())
-            throw refused(shown, why);
+            throw refused(why);
         read.values.insert(name, {value, number, shown});
     }
     return read;
@@ -368,14 +337,6 @@ QString ComponentSettings::defaultDatabase() {
            QLatin1String(kApplication) + QStringLiteral("/hemodialysis.db");
 }
 
-// "password", "Passwd", "PWD", "pass:": any word that starts so (a password's key in
-// any spelling, a secret pasted after it), and the access-code key.
-bool ComponentSettings::namesSecret(const QString& text) {
-    static const QRegularExpression secret(QStringLiteral("(?<![a-z])(pass|pwd)|accesscodekey"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    return secret.match(text).hasMatch();
-}
-
 const QStringList& ComponentSettings::sslModes() {
     static const QStringList modes = {QStringLiteral("disable"), QStringLiteral("allow"),
                                       QStringLiteral("prefer"),  QStringLiteral("require"),
@@ -414,10 +375,7 @@ ComponentSettings ComponentSettings::load(const QString& file) {
     // engine's, the port's and the encryption's as the keeper wrote them (but on a
     // line that names a secret).
     const auto refused = [&path](const Given& g, const QString& what) {
-        return lineError(path, g.line, g.shown, what);
-    };
-    const auto quotedValue = [](const QString& v) {
-        return ComponentSettings::namesSecret(v) ? QString() : QStringLiteral(" \"%1\"").arg(v);
+        return lineRefusal(path, g.line, g.shown, what);
     };
 
     // Without a [database] section the file only changes other settings: the
@@ -436,9 +394,8 @@ ComponentSettings ComponentSettings::load(const QString& file) {
                                                   "engine=sqlite with its path."));
         const Given& engine = given("engine");
         if (engine.value != QLatin1String("sqlite") && engine.value != QLatin1String("postgresql"))
-            throw refused(engine, QStringLiteral("names an unknown database engine%1 (use sqlite or "
-                                                 "postgresql).")
-                                      .arg(quotedValue(engine.value)));
+            throw refused(engine, QStringLiteral("names an unknown database engine (use sqlite or "
+                                                 "postgresql)."));
         const bool server = engine.value == QLatin1String("postgresql");
         const Given* foreign = nullptr;
         for (const Section& s : sections()) {
@@ -468,13 +425,12 @@ ComponentSettings ComponentSettings::load(const QString& file) {
     bool portOk = false;
     out.database.port = port.toInt(&portOk);
     if (!portOk || out.database.port < 1 || out.database.port > 65535)
-        throw refused(given("port"), QStringLiteral("gives an invalid port%1 (a number from 1 to 65535).")
-                                         .arg(quotedValue(port)));
+        throw refused(given("port"), QStringLiteral("gives an invalid port (a number from 1 to 65535)."));
     // Encryption as libpq means it, its values written as libpq takes them.
     const QString sslMode = value("sslmode", out.database.sslMode);
     if (!sslModes().contains(sslMode))
-        throw refused(given("sslmode"), QStringLiteral("gives an invalid sslmode%1 (use %2).")
-                                            .arg(quotedValue(sslMode), sslModes().join(QStringLiteral(", "))));
+        throw refused(given("sslmode"), QStringLiteral("gives an invalid sslmode (use %1).")
+                                            .arg(sslModes().join(QStringLiteral(", "))));
 
     const QString password = value("password");
     if (engine == QLatin1String("sqlite")) {

@@ -16,7 +16,8 @@ namespace LUMORA_User {
 /// keys and the values of engine and sslmode are written exactly so; comments (";",
 /// "#") and blank lines aside, a file that exists is read whole and has one meaning:
 /// a line the program does not know, a section or key given twice, a value its key
-/// cannot take (empty; blanks at its ends or a comment after it, but for a secret's),
+/// cannot take (empty; blanks at its ends or a comment after it, but for a secret's;
+/// a blank, comma, semicolon or "=" in a host, port, name, user or sslmode),
 /// bytes that are not UTF-8, a [database] section that names no engine or gives the
 /// other engine's keys: each is refused, never passed over.
 /// Without a file at the default place, the embedded SQLite database is used; so it
@@ -34,7 +35,7 @@ struct ComponentSettings {
 
     /// Reads the file (the default place when empty). Throws db::Error with a
     /// message for the user when the file is missing (when named), cannot be reached, unreadable
-    /// or invalid (naming the line, its number and text, never a secret value),
+    /// or invalid (naming the line's number and its key, never a value),
     /// or holds a password that others can read.
     static ComponentSettings load(const QString& file = {});
 
@@ -48,10 +49,6 @@ struct ComponentSettings {
     /// The embedded database: the application "hemodialysis"'s data place + "/hemodialysis.db".
     static QString defaultDatabase();
     static QString defaultAccessCodeKey() { return QStringLiteral("WQZMNLYPDXCGT"); }
-    /// Whether a text (a settings line, a word of a command line) names a secret in
-    /// any spelling ("password", "Passwd:", "pwd", the access-code key): no refusal
-    /// shows anything of what such a line or word gives.
-    static bool namesSecret(const QString& text);
     /// libpq's sslmode values, as the settings may give them.
     static const QStringList& sslModes();
 };

@@ -84,10 +84,10 @@ SignInDialog::SignInDialog(db::Connection& connection, const QString& accessCode
 
 QString SignInDialog::title() { return kTitle; }
 
-QString SignInDialog::diskFullMessage(const QString& whose) {
-    return QStringLiteral("The disk of %1 is full, so your sign-in could not be checked. Free some space on that disk "
-                          "(on the server, its keeper), then sign in again.")
-        .arg(whose);
+QString SignInDialog::diskFullMessage(const db::Error& e) {
+    return QStringLiteral("The disk of %1 is full, so your sign-in could not be checked. Free some space on %2, then "
+                          "sign in again.")
+        .arg(e.fullDisk(), db::freeSpaceOn(e));
 }
 
 // Enter in the employee code goes on to the access code instead of signing in half-typed.
@@ -171,7 +171,7 @@ void SignInDialog::cmdOK_Click() {
     } catch (const db::Error& e) {
         m_databaseFailed = true;
         // Before anyone works: a full disk is told as that, without a word of typed work.
-        ui::MsgBox(e.fullDisk().isEmpty() ? e.message() : diskFullMessage(e.fullDisk()), ui::IconCritical, kTitle);
+        ui::MsgBox(e.fullDisk().isEmpty() ? e.message() : diskFullMessage(e), ui::IconCritical, kTitle);
         txtAccessCode->setFocus();
         return;
     }

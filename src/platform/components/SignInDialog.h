@@ -7,6 +7,7 @@ class QPushButton;
 
 namespace db {
 class Connection;
+class Error;
 }
 
 namespace LUMORA_User {
@@ -35,9 +36,9 @@ public:
 
     /// The title of the sign-in's messages.
     static QString title();
-    /// What the sign-in says when a disk is too full for it to go on (`whose`, in
-    /// words: "the database's folder /home/ana/unit"): sign in again once room is made.
-    static QString diskFullMessage(const QString& whose);
+    /// What the sign-in says when a disk is too full for it to go on (whose, in words:
+    /// "the database's folder /home/ana/unit", and who frees it): sign in again once room is made.
+    static QString diskFullMessage(const db::Error& e);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

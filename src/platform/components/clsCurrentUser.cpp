@@ -72,7 +72,7 @@ void clsCurrentUser::createEmbeddedDatabase(const db::Settings& settings) {
         // Told by the name the database is made for: the one it is built under goes with it.
         db::Error told(QString(e.message()).replace(QDir::toNativeSeparators(building), QDir::toNativeSeparators(path)),
                        e.kind());
-        throw told.onFullDisk(e.fullDisk());
+        throw told.onFullDisk(e.fullDisk(), e.fullDiskOnServer());
     } catch (...) {
         removeSqliteFiles(building);
         throw;

@@ -532,9 +532,17 @@ constexpr auto kUniqueViolation = "23505";
 constexpr auto kReceiptNote = "update Hemodialysis..tbSaveReceipt set Reference = ? where SaveKey = ?";
 // The server's clock as it runs (localtimestamp stands still in a transaction).
 constexpr auto kServerClock = "select clock_timestamp()::timestamp(3)";
-// What the database is, however it is reached (see Connection::identity).
-constexpr auto kIdentity = "select (select system_identifier::text from pg_control_system()) || ' ' || oid::text "
-                           "from pg_database where datname = current_database()";
+// What the database is, however it is reached (see Connection::identity): the
+// identity it holds in its own tables, with its name; for a database made before
+// it held one, the server's identifier and the database's oid. One statement that
+// reads the table only where it is there (a statement naming a table that is not
+// there would be refused), and the server's identifier only where it must.
+constexpr auto kIdentity =
+    "select coalesce((select (xpath('/row/identity/text()', query_to_xml('select identity from "
+    "hemodialysis.tbdatabaseidentity', false, true, '')))[1]::text || ' ' || current_database() "
+    "where to_regclass('hemodialysis.tbdatabaseidentity') is not null), "
+    "(select (select system_identifier::text from pg_control_system()) || ' ' || oid::text from pg_database "
+    "where datname = current_database()))";
 // How long a reading of the server's clock is carried forward on this
 // workstation's steady clock before it is read again.
 constexpr qint64 kClockFreshMs = 5 * 60 * 1000;
@@ -1161,10 +1169,12 @@ SaveFate Connection::askAfter(SaveKey& key) {
     } catch (const Error& e) {
         // (The limit's words quote the server's, which name the database user: not for the log.)
         if (e.atConnectionLimit()) d->questionAtLimit = e.connectionLimitWords();
-        qCInfo(connectionLog).noquote() << "A write in doubt could not be asked after:"
-                                        << (e.atConnectionLimit()
-                                                ? QStringLiteral("the connections allowed are all in use.")
-                                                : e.message());
+        // (Not the nurse's words, which say what became of her own try: this write's
+        // fate is not known yet, and it may well be stored.)
+        qCInfo(connectionLog).noquote() << "A write in doubt could not be asked after, so its fate is not known yet:"
+                                        << (e.atConnectionLimit() ? QStringLiteral("the connections allowed are all in use.")
+                                            : e.unreachable()     ? QStringLiteral("the server could not be reached.")
+                                                                  : QStringLiteral("the server refused the question."));
         if (asked && engine() == Engine::PostgreSQL && !m_lost) markLost();
         return SaveFate::NotKnown;
     }
@@ -1304,13 +1314,17 @@ void Connection::keyEveryWrite(const QString& journalFolder) {
     d->keys.keyEveryWrite(journalFolder, database, m_settings.describe() + QLatin1Char(' ') + m_settings.user);
 }
 
-// The server's own identifier (the one its cluster was made with) and the
-// database's oid on that server: the same however the server is reached (a name,
-// an address, the socket, a port through a relay). Where the role may not read it
-// (a keeper took the right away), nothing else tells one server from another, so
-// the start is refused in words: keys named by the way the server was reached
-// would not be found when it is reached another way, and a save in doubt would
-// never be asked after.
+// The identity the database holds in its own tables (written by the schema step
+// that names it) and its name: the same however the server is reached (a name, an
+// address, the socket, a port through a relay), and carried by a dump and its
+// restore (on a new server, or dropped and restored on the same one), so that the
+// keys of saves in doubt kept for it are asked there. A copy restored beside it
+// under another name is another database: its keys are asked on their own ward's.
+// A database made before that step is known by the server's own identifier and
+// its oid on that server. Where the role may not read that (a keeper took the
+// right away), nothing else tells one server from another, so the start is refused
+// in words: keys named by the way the server was reached would not be found when
+// it is reached another way, and a save in doubt would never be asked after.
 // The embedded file is known by its device and inode: the same file however
 // its path is written, and another file even where one was put in its place.
 // Read on the link alone, ahead of anything the connection holds to send (a
@@ -1383,6 +1397,11 @@ QString Connection::journalFolder() const {
 QStringList Connection::takeJournalStuck() {
     KeyJournal* j = d->keys.journal();
     return j ? j->takeStuck() : QStringList();
+}
+
+QList<KeptElsewhere> Connection::takeJournalKeptElsewhere() {
+    KeyJournal* j = d->keys.journal();
+    return j ? j->takeKeptElsewhere() : QList<KeptElsewhere>();
 }
 
 QStringList Connection::takeJournalSetAside() {

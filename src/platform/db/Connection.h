@@ -180,10 +180,12 @@ public:
     /// in doubt.
     void keyEveryWrite(const QString& journalFolder = {});
     /// What the database is, however it is reached (a name, an address, the
-    /// socket, a port through a relay): on PostgreSQL the server's own identifier
-    /// and the database's oid on it, read once per opening (one round trip); on
-    /// SQLite the file itself (its device and inode). Throws, in words, where the
-    /// server will not say (see databaseIdentityUnknownMessage).
+    /// socket, a port through a relay): on PostgreSQL the identity the database
+    /// holds in its own tables (which a dump and its restore carry) and its name,
+    /// read once per opening (one round trip; for a database made before it held
+    /// one, the server's own identifier and the database's oid on it); on SQLite
+    /// the file itself (its device and inode). Throws, in words, where the server
+    /// will not say (see databaseIdentityUnknownMessage).
     QString identity();
     /// From now on the connection works on the database `identity` names, which
     /// messages call `describedAs`: opened again (a reconnect) onto another one, it
@@ -210,6 +212,11 @@ public:
     /// The journal's files found damaged that could not be set aside, named where
     /// they are inside its folder: told at each start that finds them.
     QStringList takeJournalStuck();
+    /// The keys that programs gone before left for another database than this
+    /// connection's (one this workstation no longer reaches, or not now): they stay
+    /// where they are for a start on their own database, and are given at each
+    /// start, to be told until a keeper removes them.
+    QList<KeptElsewhere> takeJournalKeptElsewhere();
 
     /// Closes the connection, runs `whileClosed` (which may replace the database
     /// itself, as the tests' prepared databases do) and opens it again on the same

@@ -125,8 +125,13 @@ QString serverDiskFullMessage(const QString& place, const QString& said) {
 QString startMessage(const Error& e) {
     if (e.fullDisk().isEmpty()) return e.message();
     return QStringLiteral("The disk of %1 is full, so the program cannot start: nothing was changed. Free some space "
-                          "on that disk (on the server, its keeper), then start the program again.")
-        .arg(e.fullDisk());
+                          "on %2, then start the program again.")
+        .arg(e.fullDisk(), freeSpaceOn(e));
+}
+
+QString freeSpaceOn(const Error& e) {
+    return e.fullDiskOnServer() ? QStringLiteral("that disk (on the server, its keeper)")
+                                : QStringLiteral("this workstation's disk");
 }
 
 QString keyNotKeptMessage(const QString& folder, const QString& cause) {

@@ -23,8 +23,11 @@ public:
     /// Refused because a disk is full: whose disk, in words ("the database's folder
     /// /home/ana/unit", "the database server at db1:5432"); empty for any other cause.
     QString fullDisk() const { return m_fullDisk; }
-    Error& onFullDisk(const QString& whose) {
+    /// Whether that disk is the database server's (its keeper frees it), not this workstation's.
+    bool fullDiskOnServer() const { return m_fullDiskOnServer; }
+    Error& onFullDisk(const QString& whose, bool server) {
         m_fullDisk = whose;
+        m_fullDiskOnServer = server;
         return *this;
     }
 
@@ -46,6 +49,7 @@ private:
     QString m_message;
     Kind m_kind;
     QString m_fullDisk;
+    bool m_fullDiskOnServer = false;
     bool m_atLimit = false;
     QString m_limitWords;
 };
@@ -97,6 +101,9 @@ QString serverDiskFullMessage(const QString& place, const QString& said);
 /// a full disk as that, without a word of typed work; any other as the database
 /// layer tells it.
 QString startMessage(const Error& e);
+/// Who frees a full disk (see Error::fullDisk), to follow "Free some space on ":
+/// "that disk (on the server, its keeper)", or "this workstation's disk".
+QString freeSpaceOn(const Error& e);
 /// What the user reads when a save's key could not be kept on the workstation's
 /// disk before its commit (see KeyJournal): the commit did not go. `folder` is the
 /// journal's folder, `cause` why (a full disk, a file where the folder should be).

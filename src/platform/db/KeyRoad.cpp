@@ -605,7 +605,13 @@ void KeyJournal::takeFile(const QString& path, const QString& database, const QS
         setAside(path);
         return;
     }
-    if (w.database != database && (formerName.isEmpty() || w.database != formerName)) return;
+    if (w.database != database && (formerName.isEmpty() || w.database != formerName)) {
+        // Another database's: left for a start on it, and named by this one.
+        if (!m_databasesTaken.contains(w.database) &&
+            std::none_of(m_elsewhere.cbegin(), m_elsewhere.cend(), [&](const KeptElsewhere& e) { return e.file == path; }))
+            m_elsewhere.push_back({w, path});
+        return;
+    }
     w.database = database;
     if (!keep(w)) return;   // (left for a start that can keep it)
     removeFile(path);

@@ -81,6 +81,9 @@ public:
     /// The files found damaged since the last call that could not be set aside
     /// (named where they are, relative to the folder): told at each start that finds them.
     QStringList takeStuck() { return std::exchange(m_stuck, {}); }
+    /// What programs gone before kept for another database than the ones taken,
+    /// found by the last take(): left where it is, and found again by each start.
+    QList<KeptElsewhere> takeKeptElsewhere() { return std::exchange(m_elsewhere, {}); }
 
 private:
     bool ready(QString* cause);
@@ -101,6 +104,7 @@ private:
     QString m_trouble;
     QStringList m_setAside;
     QStringList m_stuck;
+    QList<KeptElsewhere> m_elsewhere;
     QSet<QString> m_taken;
     QList<KeptWrite> m_memory;   // without a folder
     QList<std::pair<QString, SaveKey>> m_stepsInDoubt;

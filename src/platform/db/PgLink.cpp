@@ -205,7 +205,7 @@ Error refusal(const PGresult* r, PGconn* conn, const QString& original, const QS
     if (code == QLatin1String("53100")) {
         const QString said = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)).simplified();
         return failure(serverDiskFullMessage(place, said), logged("The server's disk is full", r), original)
-            .onFullDisk(QStringLiteral("the database server at %1").arg(place));
+            .onFullDisk(QStringLiteral("the database server at %1").arg(place), true);
     }
     if (code == QLatin1String("22001")) return tooLong(said(r, conn));
     // A number the statement computes itself, past the declared checks.
@@ -516,6 +516,7 @@ enum class Why {
     WrongHostName,        ///< the server's certificate is for another name than the settings' host
     Insecure,             ///< it answers, but not over a secure link as the settings ask (another cause)
     ConnectionLimit,      ///< the connections the database user, the database or the server allows are all in use: it passes
+    StartSettings,        ///< a setting of the start was refused (a pooler's "unsupported startup parameter")
 };
 
 // Why the encrypted link the settings demand could not be made.
@@ -548,6 +549,9 @@ Why whyNotStarted(PGconn* conn, const StartTry& tried, const QString& code, cons
         }
         if (code.startsWith(QLatin1String("28"))) return Why::NotAdmitted;
         if (code == QLatin1String("42501")) return Why::NoRight;
+        // A pooler's refusal of the settings the start carried (PGOPTIONS, as the
+        // admin tool sets it); its other refusals carry the same code.
+        if (code == QLatin1String("08P01") && !qEnvironmentVariableIsEmpty("PGOPTIONS")) return Why::StartSettings;
         return Why::Refused;
     }
     if (tried.timedOut) return Why::Away;
@@ -700,6 +704,15 @@ Error startFailure(Why why, const Settings& s, const StartTry& tried, const QStr
                            .arg(place, s.sslMode),
                        logText, {});
     case Why::ConnectionLimit: return connectionLimitFailure(place, s.user, s.database, tried.words(), logText);
+    case Why::StartSettings:
+        // (Only the admin tool's start carries a setting that a pooler does not pass
+        // on: its session must be its own, which a pooler does not give.)
+        return failure(QStringLiteral("The database server at %1 did not take the settings of this start. It said: "
+                                      "\"%2\" (SQLSTATE %3), as a connection pooler in front of a server does. Run "
+                                      "hemodialysis-admin against the server itself (its own host and port), not "
+                                      "through the pooler.")
+                           .arg(place, tried.words(), tried.code()),
+                       logText, {});
     case Why::Away: break;
     }
     return failure(QStringLiteral("Cannot open the %1: the server cannot be reached (it may be starting, or the "

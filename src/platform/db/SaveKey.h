@@ -89,6 +89,13 @@ struct KeptWrite {
     QString database;        ///< the identity of the database it went to (see Connection::keyEveryWrite)
 };
 
+/// A write in doubt kept for another database than the one a start reaches, and
+/// the file (in a folder of a program gone before) that keeps it.
+struct KeptElsewhere {
+    KeptWrite write;
+    QString file;
+};
+
 /// The journal's folder for the program's writes to the database that `settings` names:
 /// beside the program's log.
 QString keyJournalFolder(const QString& logFile);

@@ -55,7 +55,7 @@ Error statementFailure(sqlite3* h, const QString& path, const QString& original)
     if ((code & 0xff) == SQLITE_FULL || ((code & 0xff) == SQLITE_IOERR && sqlite3_system_errno(h) == ENOSPC)) {
         const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
         return failure(diskFullMessage(folder), said, original)
-            .onFullDisk(QStringLiteral("the database's folder %1").arg(folder));
+            .onFullDisk(QStringLiteral("the database's folder %1").arg(folder), false);
     }
     if (fileUnreachable(code))
         return failure(fileUnreachableMessage(path), said, original, Error::Kind::Unreachable);
@@ -73,7 +73,7 @@ Error unusableDatabase(sqlite3* h, const QString& path) {
                                       "database cannot be opened. Free some space on that disk and try again.")
                            .arg(file, folder),
                        said, {})
-            .onFullDisk(QStringLiteral("the database's folder %1").arg(folder));
+            .onFullDisk(QStringLiteral("the database's folder %1").arg(folder), false);
     }
     if (primary == SQLITE_CORRUPT)
         return failure(QStringLiteral("The database file \"%1\" is damaged: the database engine says \"%2\". Put "

@@ -5,11 +5,13 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace ui {
@@ -30,9 +32,10 @@ QString userName() {
     return user.isEmpty() ? QStringLiteral("user") : user;
 }
 
-// Why a lock file could not be written in `folder`, asked of the system again with
-// a file of the lock's size (the lock file itself says no more than that it failed).
-QString whyNotWritten(const QString& folder) {
+// Why a lock file cannot be written in `folder` (0: it can), asked of the system
+// again with a file of the lock's size (the lock file itself says no more than that
+// it failed).
+int writeError(const QString& folder) {
     const QByteArray probe = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".lock-check-XXXXXX")));
     QByteArray name = probe;
     int error = 0;
@@ -49,7 +52,11 @@ QString whyNotWritten(const QString& folder) {
         ::close(fd);
         ::unlink(name.constData());
     }
-    switch (error) {
+    return error;
+}
+
+QString whyNotWritten(const QString& folder) {
+    switch (const int error = writeError(folder)) {
     case ENOSPC:
     case EDQUOT: return QStringLiteral("its disk is full");
     case ENOENT: return QStringLiteral("it does not exist");
@@ -89,13 +96,25 @@ bool SingleInstance::tryLock() {
     // tryLock removes a lock whose process no longer runs before it takes it.
     if (m_lock->tryLock(0))
         return true;
-    if (m_lock->error() == QLockFile::LockFailedError) {
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (m_lock->error() == QLockFile::LockFailedError && holderRuns(folder)) {
         m_heldByAnother = true;
         return false;
     }
-    const QString folder = QFileInfo(m_path).absolutePath();
     m_trouble = QStringLiteral("the folder %1: %2").arg(QDir::toNativeSeparators(folder), whyNotWritten(folder));
     return false;
+}
+
+// Whether the lock file names a copy that runs. A lock left by a process gone (on
+// this host) that tryLock could not take over is one its folder cannot change (a
+// full or read-only disk): no other copy runs. One that says nothing yet is a copy
+// starting this moment, where the folder can be written.
+bool SingleInstance::holderRuns(const QString& folder) const {
+    qint64 pid = 0;
+    QString host, app;
+    if (!m_lock->getLockInfo(&pid, &host, &app)) return writeError(folder) == 0;
+    if (host != QSysInfo::machineHostName()) return true;   // (another host's process cannot be looked at)
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
 }
 
 bool SingleInstance::isLocked() const { return m_lock->isLocked(); }

@@ -9,7 +9,8 @@ namespace ui {
 
 /// Keeps a second copy of the program from starting for the same user: a lock
 /// file in the user's runtime folder (or the temp folder, with the user's name).
-/// A lock left behind by a process that has died is taken over.
+/// A lock left behind by a process that has died is taken over; one that cannot be
+/// (its folder full or read-only) is told as that folder's trouble, never as another copy.
 class SingleInstance {
 public:
     /// name: the lock's name, e.g. the program's; folder: where the lock lives
@@ -35,6 +36,8 @@ public:
     QString lockFilePath() const { return m_path; }
 
 private:
+    bool holderRuns(const QString& folder) const;
+
     QString m_path;
     std::unique_ptr<QLockFile> m_lock;
     bool m_heldByAnother = false;

@@ -86,10 +86,10 @@ TEST_F(SettingsTest, BadFilesAreRefusedWithAClearMessage) {
     } cases[] = {
         {"named file missing", home.filePath("none.ini"), "does not exist"},
         {"folder, not a file", home.filePath("folder.ini"), "cannot be read"},
-        {"unknown engine", write("oracle.ini", "[database]\nengine=oracle\n"), "unknown database engine \"oracle\""},
-        {"bad port", write("port.ini", pg + "port=http\n"), "invalid port \"http\""},
+        {"unknown engine", write("oracle.ini", "[database]\nengine=oracle\n"), "unknown database engine (use sqlite or postgresql)"},
+        {"bad port", write("port.ini", pg + "port=http\n"), "invalid port (a number from 1 to 65535)"},
         {"unknown encryption", write("ssl.ini", pg + "sslmode=always\n"),
-         "invalid sslmode \"always\" (use disable, allow, prefer, require, verify-ca, verify-full)"},
+         "invalid sslmode (use disable, allow, prefer, require, verify-ca, verify-full)"},
         {"PostgreSQL without user", write("nouser.ini", "[database]\nengine=postgresql\nname=hemo\n"),
          "name and user"},
         {"password readable by others", write("open.ini", pg + "password=s3cret\n", everyone),
@@ -97,7 +97,7 @@ TEST_F(SettingsTest, BadFilesAreRefusedWithAClearMessage) {
         {"no settings in it", write("junk.ini", QByteArray("\x01\x02\x03 not settings \x04")),
          "is not a valid settings file"},
         {"a password written with a colon", write("colon.ini", pg + "Password: s3cret\n"),
-         "is not a valid settings file: its line 5 (\"Password (the rest not shown)\") is neither"},
+         "is not a valid settings file: its line 5 is neither"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -149,12 +149,17 @@ TEST_F(SettingsTest, APasswordIsReadAsTyped) {
 
 // A file that exists is read whole: a line outside a section, or a section, key or
 // value the program does not know (a wrong case, a misspelling), is refused naming
-// the file, the line's number and text (never a secret's value) and what is
+// the file, the line's number and key (never a value) and what is
 // expected; nothing of the file is taken by a guess. A line whose section or key the
 // program does not know in any case is shown by its number alone.
 TEST_F(SettingsTest, ALineTheProgramDoesNotKnowIsRefusedByItsNumberAndText) {
     const QByteArray pg = "[database]\nengine=postgresql\nname=hemo\nuser=nurse\n";
     const QString keys = QStringLiteral("engine, path, host, port, name, user, password, sslmode and sslrootcert");
+    const auto oneWord = [](const char* key) {
+        return QStringLiteral("gives a value with a blank, a comma, a semicolon or an equals sign in it, which %1= "
+                              "cannot take. Put each setting on a line of its own.")
+            .arg(QLatin1String(key));
+    };
     const struct {
         const char* why;
         QByteArray content;
@@ -166,30 +171,36 @@ TEST_F(SettingsTest, ALineTheProgramDoesNotKnowIsRefusedByItsNumberAndText) {
         {"a misspelt section", "; the ward\n[datbase]\n", 2, "",
          "names a section the program does not know. Its sections are [database] and [security], written exactly "
          "so."},
-        {"no section line", "engine=postgresql\nname=hemo\n", 1, "engine=postgresql",
+        {"no section line", "engine=postgresql\nname=hemo\n", 1, "engine=",
          "stands before any section line. Put each setting under its section, [database] or [security]."},
-        {"a password before any section", "password=s3cret\n" + pg, 1, "password=(not shown)",
+        {"a password before any section", "password=s3cret\n" + pg, 1, "password=",
          "stands before any section line. Put each setting under its section, [database] or [security]."},
-        {"a key in another case", "[database]\nEngine=postgresql\n", 2, "Engine=postgresql",
+        {"a key in another case", "[database]\nEngine=postgresql\n", 2, "Engine=",
          "gives a key that [database] does not have: it is written engine."},
         {"a misspelt key", pg + "sslmdoe=verify-full\n", 5, "",
          "gives a key that [database] does not have. Its keys are " + keys + ", written exactly so."},
-        {"the password's key in another case", pg + "Password=s3cret\n", 5, "Password=(not shown)",
+        {"the password's key in another case", pg + "Password=s3cret\n", 5, "Password=",
          "gives a key that [database] does not have: it is written password."},
         {"a misspelt password key", pg + "pasword=s3cret\n", 5, "",
          "gives a key that [database] does not have. Its keys are " + keys + ", written exactly so."},
         {"the access-code key in small letters", "[security]\naccesscodekey=WARDKEY\n", 2,
-         "accesscodekey=(not shown)", "gives a key that [security] does not have: it is written AccessCodeKey."},
-        {"a key of the other section", "[security]\nhost=db1\n", 2, "host=db1",
+         "accesscodekey=", "gives a key that [security] does not have: it is written AccessCodeKey."},
+        {"a key of the other section", "[security]\nhost=db1\n", 2, "host=",
          "gives a key that [security] does not have. Its keys are AccessCodeKey, written exactly so."},
-        {"an engine in another case", "[database]\n\nengine=PostgreSQL\n", 3, "engine=PostgreSQL",
-         "names an unknown database engine \"PostgreSQL\" (use sqlite or postgresql)."},
-        {"an unknown engine", "[database]\nengine=oracle\n", 2, "engine=oracle",
-         "names an unknown database engine \"oracle\" (use sqlite or postgresql)."},
-        {"an sslmode in another case", pg + "sslmode=Require\n", 5, "sslmode=Require",
-         "gives an invalid sslmode \"Require\" (use disable, allow, prefer, require, verify-ca, verify-full)."},
-        {"a port that is no number", pg + "port=http\n", 5, "port=http",
-         "gives an invalid port \"http\" (a number from 1 to 65535)."},
+        {"an engine in another case", "[database]\n\nengine=PostgreSQL\n", 3, "engine=",
+         "names an unknown database engine (use sqlite or postgresql)."},
+        {"an unknown engine", "[database]\nengine=oracle\n", 2, "engine=",
+         "names an unknown database engine (use sqlite or postgresql)."},
+        {"an sslmode in another case", pg + "sslmode=Require\n", 5, "sslmode=",
+         "gives an invalid sslmode (use disable, allow, prefer, require, verify-ca, verify-full)."},
+        {"a port that is no number", pg + "port=http\n", 5, "port=",
+         "gives an invalid port (a number from 1 to 65535)."},
+        // Another setting typed into a value that is one word: refused by its key alone.
+        {"a password after the name's semicolon", "[database]\nengine=postgresql\nname=hemo;password=s3cret\n", 3,
+         "name=", oneWord("name")},
+        {"a password after the host's comma", pg + "host=db1,password=s3cret\n", 5, "host=", oneWord("host")},
+        {"a secret after a blank in the user", "[database]\nengine=postgresql\nname=hemo\nuser=nurse s3cret\n", 4,
+         "user=", oneWord("user")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -199,9 +210,8 @@ TEST_F(SettingsTest, ALineTheProgramDoesNotKnowIsRefusedByItsNumberAndText) {
             ADD_FAILURE() << "expected a refusal";
         } catch (const db::Error& e) {
             // (A line whose key the program does not know may be a secret pasted alone: its number alone.)
-            const QString shown = c.shown.isEmpty() ? QStringLiteral("(not shown: it may hold a secret)")
-                                                    : QStringLiteral("(\"%1\")").arg(c.shown);
-            EXPECT_EQ(e.message(), QStringLiteral("The settings file \"%1\", at line %2 %3, %4")
+            const QString shown = c.shown.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(c.shown);
+            EXPECT_EQ(e.message(), QStringLiteral("The settings file \"%1\", at line %2%3, %4")
                                        .arg(QDir::toNativeSeparators(file))
                                        .arg(c.line)
                                        .arg(shown, c.says));

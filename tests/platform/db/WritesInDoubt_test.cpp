@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -127,7 +128,13 @@ TEST_F(WritesInDoubtTest, AStepIsAskedAfterByAKeyOfItsOwn) {
         c->scalar("select 1");   // connected again after the last case's cut
         relay->cutAtNextCommit(k.cut);
         if (k.serverAway) relay->holdOff();
+        std::optional<testsupport::DatabaseLog> log(std::in_place);
         const Outcome told = alone ? vitalsave::saveAlone(*c) : save(*c);
+        // The log's line for a question that must wait tells no fate: it may be stored.
+        const QStringList logged = log->lines();
+        log.reset();
+        EXPECT_EQ(!logged.filter("its fate is not known yet").isEmpty(), k.serverAway) << logged.join('\n').toStdString();
+        EXPECT_TRUE(logged.filter("nothing was saved").isEmpty()) << logged.join('\n').toStdString();
         EXPECT_EQ(told.refused, k.told.refused);
         EXPECT_EQ(told.message, k.told.message);
         if (k.told.refused) {
@@ -673,6 +680,88 @@ TEST_F(WritesInDoubtTest, AStartThatCannotKnowTheDatabaseSaysSoAndWritesNothing)
     server.keeper().exec(QStringLiteral("grant execute on function pg_control_system() to %1").arg(role));
     auto allowed = db::Connection::open(s);
     EXPECT_NO_THROW(allowed->keyEveryWrite(journal.path()));
+}
+
+namespace {
+
+// One of the keeper's commands (pg_dump, pg_restore) against `server` as its superuser.
+void keeperRuns(testsupport::PrivateServer& server, const QString& program, QStringList args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PGPASSWORD", server.keeperPassword());
+    p.setProcessEnvironment(env);
+    args = QStringList{"-h", "127.0.0.1", "-p", QString::number(server.port()), "-U", "keeper"} + args;
+    p.start(program, args);
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+}
+
+} // namespace
+
+// The database's identity is one its dump and restore carry: a save left in doubt is
+// asked in the ward's database wherever the keeper restores it by the README's
+// commands (on a new server, or dropped and restored on the same one, a new oid),
+// and found stored there. A copy restored beside it under another name is another
+// database: the key is not asked there, and each start names it (window, time, the
+// database it was kept for, its file) until it is asked on its own database.
+TEST_F(WritesInDoubtTest, ASaveInDoubtIsAskedInTheWardsDatabaseAfterItsRestore) {
+    testsupport::PrivateServer first, second;
+    first.keeper().exec("create database ward");
+    const db::Settings ward = first.settings("keeper", first.keeperPassword(), "ward");
+    {
+        auto made = db::Connection::open(ward);
+        made->ensureDatabases({"Hemodialysis"});
+        made->exec("create table Hemodialysis..tbVitals (BP varchar(10), Temp numeric(4,1))");
+        made->exec("create table Hemodialysis..tbSaveReceipt (SaveKey char(32) primary key, WindowName varchar(60) not "
+                   "null, EmployeeCode varchar(20), SavedAt timestamp not null, Reference varchar(60))");
+        made->exec("create table Hemodialysis..tbDatabaseIdentity (Identity char(32) not null primary key)");
+        made->exec("insert into Hemodialysis..tbDatabaseIdentity (Identity) values ('0123456789abcdef0123456789abcdef')");
+    }
+    QTemporaryDir keys, backups;
+    {
+        Relay toFirst("127.0.0.1", first.port());
+        auto program = open(keys.path(), toFirst.route(ward));
+        program->scalar("select 1");
+        toFirst.cutAtNextCommit(Relay::Cut::AfterCommit);
+        toFirst.holdOff();
+        ASSERT_EQ(save(*program).kind, Kind::OutcomeUnknown);
+        toFirst.letIn();
+    }   // (the program ends with its key in doubt)
+    ASSERT_EQ(kept(keys.path()), 1);
+    const QString dump = backups.filePath("ward.dump");
+    keeperRuns(first, "pg_dump", {"-Fc", "-f", dump, "ward"});
+
+    // A start on the ward restored on a new server finds the key its own (asked later).
+    keeperRuns(second, "pg_restore", {"--create", "-d", "postgres", dump});
+    {
+        auto next = open(keys.path(), second.settings("keeper", second.keeperPassword(), "ward"));
+        EXPECT_EQ(next->writesInDoubt().size(), 1);
+        EXPECT_TRUE(next->takeJournalKeptElsewhere().isEmpty());
+    }
+
+    // A copy restored beside it under another name: not asked, named at each start.
+    second.keeper().exec("create database ward_copy");
+    keeperRuns(second, "pg_restore", {"-d", "ward_copy", dump});
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        auto onCopy = open(keys.path(), second.settings("keeper", second.keeperPassword(), "ward_copy"));
+        EXPECT_TRUE(onCopy->writesInDoubt().isEmpty());
+        const QList<db::KeptElsewhere> named = onCopy->takeJournalKeptElsewhere();
+        ASSERT_EQ(named.size(), 1);
+        EXPECT_EQ(named.front().write.database, "postgresql 0123456789abcdef0123456789abcdef ward");
+        EXPECT_TRUE(QFile::exists(named.front().file));
+        EXPECT_EQ(kept(keys.path()), 1) << "left for its own database";
+    }
+
+    // The ward dropped and restored on its own server (a new oid): asked there, stored.
+    first.keeper().exec("drop database ward with (force)");
+    keeperRuns(first, "pg_restore", {"--create", "-d", "postgres", dump});
+    auto back = open(keys.path(), ward);
+    const QList<db::KeptWrite> left = back->writesInDoubt();
+    ASSERT_EQ(left.size(), 1);
+    db::SaveKey key = left.front().key;
+    EXPECT_EQ(back->askAfter(key), db::SaveFate::Stored);
+    EXPECT_EQ(kept(keys.path()), 0);
 }
 
 // A receipt that went inside a savepoint later rolled back is undone with it: it

@@ -27,6 +27,28 @@ qint64 deadProcessId() {
     return pid;
 }
 
+// A lock file at `path` as a process that has since died left it: a real one,
+// rewritten with that process's id.
+void leaveDeadLock(const QString& path) {
+    QByteArray contents;
+    {
+        QLockFile real(path);
+        ASSERT_TRUE(real.tryLock(0));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        contents = f.readAll();
+        real.unlock();
+    }
+    const qint64 dead = deadProcessId();
+    ASSERT_GT(dead, 0);
+    const qsizetype eol = contents.indexOf('\n');
+    ASSERT_GT(eol, 0);
+    contents.replace(0, eol, QByteArray::number(dead));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(contents);
+}
+
 } // namespace
 
 TEST(SingleInstanceTest, SecondInstanceIsRefusedWhileTheFirstRuns) {
@@ -66,27 +88,7 @@ TEST(SingleInstanceTest, LockEndsWithTheInstance) {
 TEST(SingleInstanceTest, LockOfADeadProcessIsTakenOver) {
     QTemporaryDir dir;
     const QString path = dir.filePath("hemodialysis.lock");
-
-    // A real lock file, then rewritten as if a process that has since died held it.
-    QByteArray contents;
-    {
-        QLockFile real(path);
-        ASSERT_TRUE(real.tryLock(0));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        contents = f.readAll();
-        real.unlock();
-    }
-    const qint64 dead = deadProcessId();
-    ASSERT_GT(dead, 0);
-    const qsizetype eol = contents.indexOf('\n');
-    ASSERT_GT(eol, 0);
-    contents.replace(0, eol, QByteArray::number(dead));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(contents);
-    }
+    leaveDeadLock(path);
 
     SingleInstance next("hemodialysis", dir.path());
     ASSERT_EQ(next.lockFilePath(), path);
@@ -141,8 +143,31 @@ TEST(SingleInstanceTest, ALockThatCannotBeWrittenSaysWhereAndWhy) {
         EXPECT_FALSE(gone.heldByAnother());
         EXPECT_EQ(gone.trouble(), QStringLiteral("the folder %1: it does not exist").arg(dir.filePath("gone")));
     }
-    // Room made, the same lock is taken.
+    // A lock file left by a program gone, where the folder cannot take a new one (its
+    // disk full, or read-only): no other copy runs, and the folder's trouble is told.
     disk.empty();
+    const QString left = QDir(disk.path()).filePath("hemodialysis.lock");
+    leaveDeadLock(left);
+    disk.fill();
+    {
+        SCOPED_TRACE("a lock left behind, its folder's disk full");
+        SingleInstance next("hemodialysis", disk.path());
+        EXPECT_FALSE(next.tryLock());
+        EXPECT_FALSE(next.heldByAnother());
+        EXPECT_EQ(next.trouble(), QStringLiteral("the folder %1: its disk is full").arg(disk.path()));
+    }
+    disk.empty();
+    if (!QFile::exists(left)) leaveDeadLock(left);
+    if (QProcess::execute("mount", {"-o", "remount,ro", disk.path()}) == 0) {
+        SCOPED_TRACE("a lock left behind, its folder read-only");
+        SingleInstance next("hemodialysis", disk.path());
+        EXPECT_FALSE(next.tryLock());
+        EXPECT_FALSE(next.heldByAnother());
+        EXPECT_EQ(next.trouble(), QStringLiteral("the folder %1: its disk is read-only").arg(disk.path()));
+        ASSERT_EQ(QProcess::execute("mount", {"-o", "remount,rw", disk.path()}), 0);
+    }
+    QFile::remove(left);
+    // Room made, the same lock is taken.
     SingleInstance next("hemodialysis", disk.path());
     EXPECT_TRUE(next.tryLock());
 }
