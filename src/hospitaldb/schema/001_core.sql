@@ -35,26 +35,38 @@ create table Patient_Data..tbHospitalInfo (
 
 -- One row: the unit's switches, markup switches and surcharge percentages.
 create table Hemodialysis..tbHemo_settings (
+    --@table switches: the unit's switches, markups and surcharge percentages
     IsAllowAssessmentRateG SMALLINT DEFAULT 0,
+    --@column IsAllowHMORate: 1 to charge HMO patients the HMO rates
     IsAllowHMORate SMALLINT DEFAULT 0,
     IsAllowERRate SMALLINT DEFAULT 0,
     allowhmosocializedpricing SMALLINT DEFAULT 0,
+    --@column AllowPackageChecking: 1 to check a package's lines at charging
     AllowPackageChecking SMALLINT DEFAULT 0,
     IsAllowHmoPriceToAllpatients SMALLINT DEFAULT 0,
+    --@column AllowToDischargePatients: 1 to let the unit discharge its patients
     AllowToDischargePatients SMALLINT DEFAULT 0,
+    --@column AllowToRegisterOPD (needed): 1 to let the unit register outpatients
     AllowToRegisterOPD SMALLINT DEFAULT 0,
+    --@column AllowToRegisterIPD: 1 to let the unit register inpatients
     AllowToRegisterIPD SMALLINT DEFAULT 0,
     ActivatePNF SMALLINT DEFAULT 0,
     isForBIR SMALLINT DEFAULT 0,
     isAllowCancelBatchPackage SMALLINT DEFAULT 0,
+    --@column TreatmentSheetVersion: the treatment sheet's version (0 the first form, 1 the second)
     TreatmentSheetVersion INTEGER DEFAULT 0,
     AllowInOutDischarge SMALLINT DEFAULT 0,
+    --@column AllowRegisterExistingPatient: 1 to let a patient already registered elsewhere be registered here
     AllowRegisterExistingPatient SMALLINT DEFAULT 0,
+    --@column AllowZeroOnHand: 1 to let an item be charged with none on hand
     AllowZeroOnHand SMALLINT DEFAULT 0,
     isAllowPostChargePersonalAccount SMALLINT DEFAULT 0,
+    --@column isAllowAfterFivePMRate: 1 to add the after-five surcharge (AfterFivePmRate)
     isAllowAfterFivePMRate SMALLINT DEFAULT 0,
+    --@column isAllowHolidayRate: 1 to add the holiday surcharge (HolidayRate)
     isAllowHolidayRate SMALLINT DEFAULT 0,
     isAllowNewHemoStatRate SMALLINT DEFAULT 0,
+    --@column isAllowWeekendRate: 1 to add the weekend surcharge (WeekendRate)
     isAllowWeekendRate SMALLINT DEFAULT 0,
     isAllowAfterFiveLabChemOnly SMALLINT DEFAULT 0,
     isAllowAfterFiveAllRevenues SMALLINT DEFAULT 0,
@@ -64,28 +76,45 @@ create table Hemodialysis..tbHemo_settings (
     isAllowOFWRate SMALLINT DEFAULT 0,
     IsAllowOPDShowLabSpecimen SMALLINT DEFAULT 0,
     isAllowSocializedPricingForstocks SMALLINT DEFAULT 0,
+    --@column HolidayRate: the holiday surcharge, in per cent
     HolidayRate NUMERIC(7,2) DEFAULT 0,
+    --@column AfterFivePmRate: the after-five surcharge, in per cent
     AfterFivePmRate NUMERIC(7,2) DEFAULT 0,
+    --@column WeekendRate: the weekend surcharge, in per cent
     WeekendRate NUMERIC(7,2) DEFAULT 0,
     HolidayAndWeekend NUMERIC(7,2) DEFAULT 0,
     HolidayAndAfterFivePmRate NUMERIC(7,2) DEFAULT 0,
     WeekendAfterFive NUMERIC(7,2) DEFAULT 0,
+    --@column MaxMarkupRate: the highest markup, in per cent
     MaxMarkupRate NUMERIC(7,2) DEFAULT 0,
+    --@column dtWeekendStartMarkup: when the weekend surcharge starts (hh:mm)
     dtWeekendStartMarkup VARCHAR(8),
+    --@column dtWeekendEndMarkup: when it ends (hh:mm)
     dtWeekendEndMarkup VARCHAR(8)
 );
 
 -- One row: the kidney service's own switches and codes.
 create table Hemodialysis..tbKidneySettings (
+    --@table switches: the kidney service's own switches and codes
+    --@column HemoPackageId (needed) -> Build_File..tbCoPackage.PackageCode: the package charged for a dialysis session
     HemoPackageId VARCHAR(20),
+    --@column ShowPackagedetail: 1 to show a package's lines when it is charged
     ShowPackagedetail VARCHAR(10),
+    --@column EnableAssessment: 1 to let the unit make cash assessments
     EnableAssessment SMALLINT DEFAULT 0,
+    --@column AllowEditAmount: 1 to let the amount of a charge line be changed
     AllowEditAmount SMALLINT DEFAULT 0,
+    --@column AllowRegisterPatient (needed): 1 to let the unit register patients (New Registration in the patient search)
     AllowRegisterPatient SMALLINT DEFAULT 0,
+    --@column AllowPrintRequestForm: 1 to print a request form with each supply request
     AllowPrintRequestForm SMALLINT DEFAULT 0,
+    --@column RevenueID (needed) -> Build_File..tbCoRevenueCode.RevenueID: the unit's own revenue code
     RevenueID VARCHAR(10),
+    --@column isAllowPostChargePersonalAccount: 1 to let charges go to a patient's personal account
     isAllowPostChargePersonalAccount SMALLINT DEFAULT 0,
+    --@column ChargeslipSuffix (needed): the letters after the number of the unit's charge slips
     ChargeslipSuffix VARCHAR(5),
+    --@column TreatmentSheetVersion: the treatment sheet's version (0 the first form, 1 the second)
     TreatmentSheetVersion INTEGER
 );
 
