@@ -63,6 +63,8 @@ QList<CsvRecord> parseCsv(const QByteArray& bytes, const QString& shownAs) {
                 } else {
                     quoted = false;
                 }
+            } else if (ch == u'\r' && i + 1 < n && text[i + 1] == u'\n') {
+                continue;   // a line break inside quotes is kept as the program keeps them: LF
             } else {
                 if (ch == u'\n') ++line;
                 field += ch;
