@@ -3,6 +3,7 @@
 #include "hospitaldb/Schema.h"
 #include "hospitaldb/WardClock.h"
 #include "hospitaldb/WardServer.h"
+#include "hospitaldb/ward/UnitSwitches.h"
 #include "platform/components/ComponentSettings.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/components/SignInDialog.h"
@@ -1402,4 +1403,43 @@ TEST_F(FirstStartTest, TheSettingsFilesTheReadmeShowsAreTaken) {
     EXPECT_TRUE(keyOnly.embeddedDefault);
     EXPECT_EQ(keyOnly.database.sqlitePath, embedded());
     EXPECT_EQ(keyOnly.accessCodeKey, QStringLiteral("WARDKEY"));
+}
+
+namespace {
+
+// The lines the start writes to the program's log of what the ward still lacks.
+QStringList& wardLogLines() {
+    static QStringList kept;
+    return kept;
+}
+void keepWardLines(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    if (qstrcmp(context.category, "hemo.ward") == 0) wardLogLines() << message;
+}
+
+} // namespace
+
+// A ward whose masters and switches are not loaded yet starts, and its log says why
+// registration is not offered: one line per gap, with the admin tool's command that
+// fills it, as `check` names them. A ward with them all writes none.
+TEST(FirstStartLog, TheStartNamesWhatTheWardStillLacksInItsLog) {
+    testsupport::TestDb db;
+    db.exec("insert into Patient_Data..tbHospitalInfo (Company) values ('The unit')");
+    const auto program = db::Connection::open(db.settings());
+    wardLogLines().clear();
+    const QtMessageHandler before = qInstallMessageHandler(&keepWardLines);
+    app::prepareDatabase(*program, false);
+    qInstallMessageHandler(before);
+    EXPECT_EQ(wardLogLines().filter(QStringLiteral("hemodialysis-admin set-unit AllowRegisterPatient VALUE")).size(), 1)
+        << wardLogLines().join(u'\n').toStdString();
+    EXPECT_EQ(wardLogLines().filter(QStringLiteral("hemodialysis-admin import tbInvMaster tbInvMaster.csv")).size(), 1);
+    EXPECT_EQ(wardLogLines().size(), hospitaldb::wardGaps(db.conn()).size());
+
+    testsupport::TestDb demo;
+    demo.seedDemo();
+    const auto full = db::Connection::open(demo.settings());
+    wardLogLines().clear();
+    qInstallMessageHandler(&keepWardLines);
+    app::prepareDatabase(*full, false);
+    qInstallMessageHandler(before);
+    EXPECT_EQ(wardLogLines(), QStringList());
 }
