@@ -205,7 +205,6 @@ create table Inventory..tbInvLocation (
     LocationID VARCHAR(5) NOT NULL PRIMARY KEY,
     --@column LocationName: its name
     LocationName VARCHAR(60),
-    --@column InventoryType: what it keeps: M medicines, S supplies
     InventoryType VARCHAR(1)
 );
 
@@ -226,11 +225,9 @@ create table Inventory..tbInvMaster (
     Classification VARCHAR(60),
     --@column Unit: the unit it is issued in
     Unit VARCHAR(20),
-    --@column InventoryType: M medicine, S supply
     InventoryType VARCHAR(2),
     --@column isVATExempt: 1 when sold without VAT
     isVATExempt SMALLINT DEFAULT 0,
-    --@column Status: 0 in use, 1 no longer used
     Status SMALLINT DEFAULT 0
 );
 

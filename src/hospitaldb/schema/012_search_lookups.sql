@@ -8,7 +8,6 @@ create table HemoDialysis..tbHemoMachine (
     Code VARCHAR(10) NOT NULL PRIMARY KEY,
     --@column Description: its description
     Description VARCHAR(100) NOT NULL,
-    --@column Status: A in use
     Status VARCHAR(1)
 );
 create index ix_tbHemoMachine_description on HemoDialysis..tbHemoMachine (Description);

@@ -35,7 +35,6 @@ create table Build_File..tbCoPackageItem (
     Amount NUMERIC(14,2),
     --@column LocationID -> Inventory..tbInvLocation.LocationID: the stock location of a stock item
     LocationID VARCHAR(5),
-    --@column ItemState: M medicine, S supply, E examination
     ItemState VARCHAR(1),
     --@column Dosage: a medicine's dosage
     Dosage VARCHAR(10)
