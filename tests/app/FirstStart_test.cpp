@@ -13,6 +13,7 @@
 #include "hospitaldb/AccessCodes.h"
 #include "hospitaldb/Employees.h"
 #include "support/PrivateServer.h"
+#include "support/Readme.h"
 #include "support/ScopedEnv.h"
 #include "support/SmallDisk.h"
 #include "support/TestDb.h"
@@ -697,47 +698,9 @@ TEST_F(FirstStartTest, AWorkstationNeitherMakesNorUpgradesAServersSchema) {
 
 namespace {
 
-// The README's part under the heading `title` (empty when there is none).
-QString readmePart(const QString& title) {
-    QFile f(QStringLiteral(HEMO_SOURCE_DIR "/../README.md"));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QString text = QString::fromUtf8(f.readAll());
-    const qsizetype from = text.indexOf(QStringLiteral("\n## %1\n").arg(title));
-    if (from < 0) return {};
-    return text.mid(from, text.indexOf(QLatin1String("\n## "), from + 1) - from);
-}
-
-// The README's fenced blocks of one kind ("sh", "ini") in `text`, line by line (a block
-// inside a list's item without its indent).
-QList<QStringList> fencedBlocks(const QString& text, const QString& kind) {
-    QList<QStringList> blocks;
-    static const QRegularExpression fence(QStringLiteral("```(\\w+)\n(.*?)```"),
-                                          QRegularExpression::DotMatchesEverythingOption);
-    for (auto m = fence.globalMatch(text); m.hasNext();) {
-        const auto block = m.next();
-        if (block.captured(1) != kind) continue;
-        QStringList lines;
-        for (const QString& line : block.captured(2).split(u'\n', Qt::SkipEmptyParts))
-            if (!line.trimmed().isEmpty()) lines << line.trimmed();
-        blocks << lines;
-    }
-    return blocks;
-}
-
 // The README's part on a shared server: its fenced blocks of one kind, line by line.
 QList<QStringList> readmeBlocks(const QString& kind) {
-    return fencedBlocks(readmePart(QStringLiteral("A shared PostgreSQL server")), kind);
-}
-
-// A command line's words as the shell splits them (words in double quotes kept whole).
-QStringList shellWords(const QString& line) {
-    QStringList words;
-    static const QRegularExpression word(QStringLiteral("\"([^\"]*)\"|(\\S+)"));
-    for (auto m = word.globalMatch(line); m.hasNext();) {
-        const auto w = m.next();
-        words << (w.capturedStart(1) >= 0 ? w.captured(1) : w.captured(2));
-    }
-    return words;
+    return testsupport::fencedBlocks(testsupport::readmePart(QStringLiteral("A shared PostgreSQL server")), kind);
 }
 
 // Whether a server listens on `port` at every address of its machine (IPv4's or IPv6's
@@ -821,7 +784,7 @@ TEST_F(FirstStartTest, TheReadmesStepsMakeAWardOnASharedServer) {
     const QString supervisor = QStringLiteral("ward-boss-2");
     for (const QString& line : steps) {
         SCOPED_TRACE(line.toStdString());
-        QStringList words = shellWords(line);
+        QStringList words = testsupport::shellWords(line);
         words.removeFirst();   // the tool, built where the README says: HEMO_ADMIN_TOOL
         ASSERT_EQ(words.value(0), QLatin1String("--pg"));
         // The connection's words, the server's place that of the test's server.
@@ -919,11 +882,11 @@ TEST_F(FirstStartTest, TheReadmesStepsMakeAWardOnASharedServer) {
 // server's dump restored as the README says makes the ward's database again under
 // its name, with its rows and the ward's time zone.
 TEST_F(FirstStartTest, TheReadmesBackupsAreTheirOwnersAloneAndARestoreKeepsTheWardsClock) {
-    const QString part = readmePart(QStringLiteral("Where the data lives"));
+    const QString part = testsupport::readmePart(QStringLiteral("Where the data lives"));
     const qsizetype from = part.indexOf(QLatin1String("\n- Backups:"));
     ASSERT_GE(from, 0) << "the README's backups";
     const QString backups = part.mid(from, part.indexOf(QLatin1String("\n- "), from + 1) - from);
-    const QList<QStringList> blocks = fencedBlocks(backups, QStringLiteral("sh"));
+    const QList<QStringList> blocks = testsupport::fencedBlocks(backups, QStringLiteral("sh"));
     ASSERT_EQ(blocks.size(), 1) << "the backups' commands";
     static const QRegularExpression restoreCommand(QStringLiteral("`(pg_restore [^`]*--create[^`]*)`"));
     const QString restore = restoreCommand.match(backups).captured(1).simplified();
