@@ -93,7 +93,9 @@ TEST(WardTables, AreDescribedByTheSchemasOwnNotes) {
          "create table Hemodialysis..tbUnit (\n"
          "    --@table switches: the unit's row\n"
          "    --@column PackageId (needed) -> Inventory..tbItem.ItemID: the package\n"
-         "    PackageId VARCHAR(20)\n"
+         "    PackageId VARCHAR(20),\n"
+         "    --@column Share {0..100}: in per cent\n"
+         "    Share NUMERIC(5,2)\n"
          ");\n"}};
     const QList<WardTable> tables = describeWardTables(steps);
     ASSERT_EQ(tables.size(), 3);
@@ -121,6 +123,9 @@ TEST(WardTables, AreDescribedByTheSchemasOwnNotes) {
     EXPECT_EQ(tables[2].role, WardTable::Role::Switches);
     EXPECT_TRUE(tables[2].columns[0].needed);
     EXPECT_EQ(tables[2].columns[0].refTable, "Inventory..tbItem");
+    EXPECT_EQ(tables[2].columns[1].domain, "0..100");
+    EXPECT_EQ(tables[2].columns[1].meaning, "in per cent");
+    EXPECT_EQ(describeColumn(tables[2].columns[1]), "NUMERIC(5,2), 0 to 100");
 
     // The program's own: every master has a key, and each code a table holds is
     // found in a table loaded before it.
@@ -273,4 +278,55 @@ TEST_F(WardData, TheUnitsSwitchesAreSetByNameAndCheckNamesWhatIsLeft) {
     EXPECT_TRUE(gaps.filter("set-unit HemoPackageId").size() == 1);
     EXPECT_TRUE(gaps.filter("set-unit AllowRegisterPatient").isEmpty());
     EXPECT_TRUE(gaps.filter("set-hospital").size() == 1);
+}
+
+// A switch takes only what its note in the schema allows (a flag 0 or 1, a version 0
+// or 1, a percentage 0 to 100, a time of day); a refusal says what it takes and
+// leaves the switch as it was.
+TEST_F(WardData, ASwitchTakesOnlyWhatItsNoteAllows) {
+    struct Case {
+        const char* name;
+        const char* value;
+        const char* takes;   // what the refusal says; empty when the value is taken
+    };
+    const Case cases[] = {
+        {"AllowRegisterPatient", "1", ""},
+        {"AllowRegisterPatient", "2", "0 or 1"},
+        {"IsAllowERRate", "-1", "0 or 1"},
+        {"ShowPackagedetail", "0", ""},
+        {"ShowPackagedetail", "yes", "0 or 1"},
+        {"tbHemo_settings.TreatmentSheetVersion", "2", "0 or 1"},
+        {"HolidayRate", "12.5", ""},
+        {"HolidayRate", "100.01", "0 to 100"},
+        {"HemoStatRate", "-5", "0 to 100"},
+        {"dtWeekendStartMarkup", "17:00", ""},
+        {"dtWeekendEndMarkup", "11:59:59", ""},
+        {"dtWeekendStartMarkup", "24:00", "hh:mm"},
+        {"dtWeekendStartMarkup", "5pm", "hh:mm"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.name) + " = " + k.value);
+        if (*k.takes == 0) {
+            EXPECT_EQ(setUnitSwitch(db.conn(), k.name, k.value).value, k.value);
+            continue;
+        }
+        try {
+            setUnitSwitch(db.conn(), k.name, k.value);
+            ADD_FAILURE() << "taken";
+        } catch (const WardDataRefused& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(k.takes))) << e.what();
+        }
+    }
+    EXPECT_EQ(db.scalar("select AllowRegisterPatient from Hemodialysis..tbKidneySettings").toInt(), 1);
+    EXPECT_EQ(db.scalar("select dtWeekendStartMarkup from Hemodialysis..tbHemo_settings").toString(), "17:00");
+
+    // Every switch that is a number has its note of what it takes.
+    for (const WardTable& t : wardTables()) {
+        if (t.role != WardTable::Role::Switches) continue;
+        for (const WardColumn& c : t.columns) {
+            if (c.kind != WardColumn::Kind::Text) {
+                EXPECT_FALSE(c.domain.isEmpty()) << c.name.toStdString();
+            }
+        }
+    }
 }

@@ -4,6 +4,7 @@
 -- posting sends to the laboratory, radiology and pulmonary departments.
 
 -- The percentage added to a stat line's amount.
+--@column HemoStatRate {0..100}: the surcharge on a stat line, in per cent
 alter table Hemodialysis..tbHemo_settings add column HemoStatRate NUMERIC(7,2) DEFAULT 0;
 
 -- A company that is a health-maintenance organisation (its patients are priced

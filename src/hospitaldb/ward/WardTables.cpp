@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTime>
 
 #include <cmath>
 
@@ -47,24 +48,26 @@ struct Building {
     QSet<QString> autoNumbered;
 };
 
-// "--@column NAME [(needed)] [-> Db..table.Column][: meaning]"
+// "--@column NAME [(needed)] [-> Db..table.Column] [{domain}][: meaning]"
 struct ColumnNote {
-    QString name, refTable, refColumn, meaning;
+    QString name, refTable, refColumn, domain, meaning;
     bool needed = false;
 };
 
 std::optional<ColumnNote> columnNote(const QString& line) {
     static const QRegularExpression note(QStringLiteral(
-        "^--@column\\s+(\\w+)(\\s+\\(needed\\))?(?:\\s+->\\s+(\\w+\\.\\.\\w+)\\.(\\w+))?\\s*(?::\\s*(.*))?$"));
+        "^--@column\\s+(\\w+)(\\s+\\(needed\\))?(?:\\s+->\\s+(\\w+\\.\\.\\w+)\\.(\\w+))?(?:\\s+\\{([^}]*)\\})?\\s*(?::\\s*(.*))?$"));
     const auto m = note.match(line);
     if (!m.hasMatch()) return std::nullopt;
-    return ColumnNote{m.captured(1), m.captured(3), m.captured(4), m.captured(5).trimmed(), m.capturedLength(2) > 0};
+    return ColumnNote{m.captured(1), m.captured(3), m.captured(4), m.captured(5).trimmed(), m.captured(6).trimmed(),
+                      m.capturedLength(2) > 0};
 }
 
 void applyNote(Building& b, const ColumnNote& n) {
     for (WardColumn& c : b.all)
         if (c.name.compare(n.name, Qt::CaseInsensitive) == 0) {
             c.meaning = n.meaning;
+            c.domain = n.domain;
             c.needed = n.needed;
             c.refTable = n.refTable;
             c.refColumn = n.refColumn;
@@ -156,37 +159,70 @@ QDateTime timestampOf(const QString& t) {
     return {};
 }
 
-} // namespace
+// A note's domain in the keeper's words: "0 or 1", "0 to 100", "a time of day ...".
+QString domainWords(const QString& domain) {
+    if (domain == QLatin1String("hh:mm")) return QStringLiteral("a time of day, hh:mm or hh:mm:ss (17:00)");
+    if (const qsizetype dots = domain.indexOf(QLatin1String("..")); dots >= 0)
+        return QStringLiteral("%1 to %2").arg(domain.left(dots), domain.mid(dots + 2));
+    QStringList values = domain.split(u'|');
+    const QString last = values.takeLast();
+    return values.isEmpty() ? last : values.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
 
-QString WardColumn::problemWith(const QString& text) const {
-    if (text.isEmpty())
-        return required ? QStringLiteral("is empty, and every row must give it") : QString();
-    switch (kind) {
-    case Kind::Text:
-        if (length > 0 && text.toUcs4().size() > length)
-            return QStringLiteral("is longer than the %1 characters it holds").arg(length);
+// Why `t`, which the column's type takes, is none of the values its note allows.
+QString problemOfDomain(const WardColumn& c, const QString& t) {
+    if (c.domain.isEmpty()) return {};
+    bool taken = false;
+    if (c.domain == QLatin1String("hh:mm")) {
+        taken = QTime::fromString(t, QStringLiteral("HH:mm")).isValid() ||
+                QTime::fromString(t, QStringLiteral("HH:mm:ss")).isValid();
+    } else if (const qsizetype dots = c.domain.indexOf(QLatin1String("..")); dots >= 0) {
+        const double v = t.toDouble();
+        taken = v >= c.domain.left(dots).toDouble() && v <= c.domain.mid(dots + 2).toDouble();
+    } else {
+        // A whole number is compared by its value ("+1" is 1), a text as written.
+        const QString value = c.kind == WardColumn::Kind::Integer ? QString::number(t.toLongLong()) : t;
+        taken = c.domain.split(u'|').contains(value);
+    }
+    return taken ? QString() : QStringLiteral("is not what it takes (%1)").arg(domainWords(c.domain));
+}
+
+QString problemOfType(const WardColumn& c, const QString& text) {
+    switch (c.kind) {
+    case WardColumn::Kind::Text:
+        if (c.length > 0 && text.toUcs4().size() > c.length)
+            return QStringLiteral("is longer than the %1 characters it holds").arg(c.length);
         return {};
-    case Kind::Integer: {
+    case WardColumn::Kind::Integer: {
         static const QRegularExpression whole(QStringLiteral("^[+-]?\\d{1,18}$"));
         if (!whole.match(text).hasMatch()) return QStringLiteral("is not a whole number");
-        if (type == QLatin1String("SMALLINT") && std::abs(text.toLongLong()) > 32767)
+        if (c.type == QLatin1String("SMALLINT") && std::abs(text.toLongLong()) > 32767)
             return QStringLiteral("is beyond the largest number it holds (32767)");
-        if (type != QLatin1String("BIGINT") && std::abs(text.toLongLong()) > 2147483647LL)
+        if (c.type != QLatin1String("BIGINT") && std::abs(text.toLongLong()) > 2147483647LL)
             return QStringLiteral("is beyond the largest number it holds (2147483647)");
         return {};
     }
-    case Kind::Number:
-        return problemOfNumber(*this, text);
-    case Kind::Date:
+    case WardColumn::Kind::Number:
+        return problemOfNumber(c, text);
+    case WardColumn::Kind::Date:
         if (!QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid())
             return QStringLiteral("is not a date written yyyy-mm-dd (2026-01-31)");
         return {};
-    case Kind::Timestamp:
+    case WardColumn::Kind::Timestamp:
         if (!timestampOf(text).isValid())
             return QStringLiteral("is not a time written yyyy-mm-dd hh:mm:ss (2026-01-31 14:05:00)");
         return {};
     }
     return {};
+}
+
+} // namespace
+
+QString WardColumn::problemWith(const QString& text) const {
+    if (text.isEmpty())
+        return required ? QStringLiteral("is empty, and every row must give it") : QString();
+    const QString ofType = problemOfType(*this, text);
+    return ofType.isEmpty() ? problemOfDomain(*this, text) : ofType;
 }
 
 QVariant WardColumn::valueOf(const QString& text) const {
@@ -331,6 +367,7 @@ QString describeColumn(const WardColumn& column) {
     if (column.required) parts << QStringLiteral("required");
     if (column.kind == WardColumn::Kind::Date) parts << QStringLiteral("yyyy-mm-dd");
     if (column.kind == WardColumn::Kind::Timestamp) parts << QStringLiteral("yyyy-mm-dd hh:mm:ss");
+    if (!column.domain.isEmpty()) parts << domainWords(column.domain);
     if (!column.refTable.isEmpty())
         parts << QStringLiteral("a code of %1 (%2)").arg(column.refTable, column.refColumn);
     return parts.join(QStringLiteral(", "));

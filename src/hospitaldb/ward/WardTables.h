@@ -25,6 +25,10 @@ struct WardColumn {
     bool needed = false;   ///< a switch the unit cannot work without (see wardGaps)
     QString refTable;      ///< "Inventory..tbInvMaster": a code that must exist there ...
     QString refColumn;     ///< ... in this column
+    /// The values it takes beyond its type, as its note gives them in braces: "0|1"
+    /// (one of these), "0..100" (a number in this range), "hh:mm" (a time of day).
+    /// Empty: whatever its type holds.
+    QString domain;
     QString meaning;
     /// Why `text` cannot go into the column, in words that never repeat it (empty: it can).
     QString problemWith(const QString& text) const;
@@ -60,7 +64,8 @@ QList<WardTable> wardMasters();
 /// A master or a switches table by its name, with or without its database, in any
 /// case ("tbInvMaster", "inventory..tbinvmaster"); none when the name is not one.
 std::optional<WardTable> wardTable(const QString& name);
-/// What a table's column is, for the keeper: "VARCHAR(20), required, a code of Inventory..tbInvMaster".
+/// What a table's column is, for the keeper: "VARCHAR(20), required, a code of Inventory..tbInvMaster",
+/// "SMALLINT, 0 or 1".
 QString describeColumn(const WardColumn& column);
 
 } // namespace hospitaldb
