@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -22,6 +23,12 @@
 
 #include "MainWindowFixture.h"
 #include "NewPerson.h"
+#include "hospitaldb/AccessCodes.h"
+#include "hospitaldb/Employees.h"
+#include "hospitaldb/ward/UnitSwitches.h"
+#include "hospitaldb/ward/WardCsv.h"
+#include "hospitaldb/ward/WardLoad.h"
+#include "support/Readme.h"
 #include "assessment/frmAssessmentEntry.h"
 #include "support/ModalAnswers.h"
 #include "support/PatientListTimer.h"
@@ -67,6 +74,7 @@ namespace {
 const QDate kDay(2024, 5, 10);
 
 struct UnitDayWalk : MainWindowTest {
+    using MainWindowTest::MainWindowTest;
     QString hospNum, idNum;
 
     void clock(int hour, int minute = 0) { session::db().pinClock(QDateTime(kDay, QTime(hour, minute))); }
@@ -107,12 +115,18 @@ struct UnitDayWalk : MainWindowTest {
     // real and answered with clicks and keys; the address code 1410 (the town and
     // province are the code's) and `fill` typing the registration's other boxes.
     void registerByTheRoad(const std::function<void(QWidget*)>& fill, QPointer<frmSearchPatient>& search) {
+        RegistrationCodes demo;
+        demo.zipCode = QStringLiteral("1410");
+        registerByTheRoad(demo, fill, search);
+    }
+    void registerByTheRoad(const RegistrationCodes& codes, const std::function<void(QWidget*)>& fill,
+                           QPointer<frmSearchPatient>& search) {
         click(w->cmdRegister);
         search = frmSearchPatient::existing();
         ASSERT_TRUE(search);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(search));
         testsupport::ModalAnswers road;
-        newRegistrationRoad(road, QStringLiteral("1410"), fill);
+        newRegistrationRoad(road, codes, fill);
         QTest::mouseClick(search->lblEdit, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 60000))
             << road.answered().join(QLatin1String(" | ")).toStdString();
@@ -751,4 +765,92 @@ TEST_F(UnitDayWalk, TheClerksDayHerRefusalsHerAssessmentAndTheLock) {
     EXPECT_FALSE(w->cmdPostCharge->isEnabled()) << "her rights are as before";
     EXPECT_TRUE(w->cmdCash->isEnabled());
     EXPECT_EQ(w->txtIDnum->text(), "240101B") << "her patient is still chosen";
+}
+
+namespace {
+
+// A ward put into service as the README writes it, with no demo: the hospital and
+// the first employee of its shared-server steps, the example files of ward-example/
+// loaded and the unit's switches set by its set-unit lines. The walk takes its codes
+// (an address, a nationality, a religion, a doctor) from those files.
+struct WardDayOnARealDisplay : UnitDayWalk {
+    const QString folder = QStringLiteral(HEMO_SOURCE_DIR "/../ward-example");
+    const QString accessCode = QStringLiteral("ward-first-1");
+    QString employee;
+
+    WardDayOnARealDisplay() : UnitDayWalk(Unit::None) {}
+
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            if (qEnvironmentVariableIsSet("HEMO_TEST_REAL_DISPLAY")) FAIL() << "no X display";
+            GTEST_SKIP() << "a real display";
+        }
+        QStringList steps;
+        for (const char* part : {"A shared PostgreSQL server", "A ward's own data"})
+            for (const QStringList& block : testsupport::fencedBlocks(testsupport::readmePart(QLatin1String(part)), "sh"))
+                for (const QString& line : block)
+                    if (line.startsWith(QLatin1String("build/bin/hemodialysis-admin "))) steps << line;
+        for (const QString& line : steps) {
+            const QStringList words = testsupport::shellWords(line).mid(3);   // the tool and its --pg target
+            const QString command = words.value(0);
+            if (command == QLatin1String("set-hospital")) {
+                db.exec("insert into Patient_Data..tbHospitalInfo (Company, Address1) values (?, ?)",
+                        {words.value(1), words.value(2)});
+            } else if (command == QLatin1String("add-user") && employee.isEmpty()) {
+                employee = words.value(1);
+                hospitaldb::addEmployee(db.conn(), employee, words.value(2), words.value(3), {},
+                                        hospitaldb::hashAccessCode(accessCode,
+                                                                   QString::fromLatin1(hospitaldb::kDefaultAccessCodeKey)),
+                                        hospitaldb::rightsColumns());
+                db.exec("insert into Password..tbPasswordDepartment (EmployeeID, DepartmentCode) values (?, 'HD')",
+                        {employee});
+            } else if (command == QLatin1String("import")) {
+                hospitaldb::loadWardFiles(db.conn(), hospitaldb::wardFolder(folder));
+            } else if (command == QLatin1String("set-unit")) {
+                hospitaldb::setUnitSwitch(db.conn(), words.value(1), words.value(2));
+            }
+        }
+        ASSERT_FALSE(employee.isEmpty()) << steps.join(u'\n').toStdString();
+        ASSERT_EQ(hospitaldb::wardGaps(db.conn()), QStringList());
+        ASSERT_EQ(db.scalar("select count(*) from Patient_Data..tbMaster").toInt(), 0) << "no demo patient";
+    }
+
+    // The first row's `column` of the ward's file of `table`.
+    QString firstOf(const QString& table, const QString& column) const {
+        QFile f(folder + u'/' + table + QStringLiteral(".csv"));
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        const QList<hospitaldb::CsvRecord> rows = hospitaldb::parseCsv(f.readAll(), f.fileName());
+        return rows.size() < 2 ? QString() : rows[1].fields.value(rows[0].fields.indexOf(column));
+    }
+};
+
+} // namespace
+
+// The first patient of a ward with its own data and no demo, on the real display:
+// registered from the search with the ward's codes, and chosen in the patient list.
+TEST_F(WardDayOnARealDisplay, TheFirstPatientIsRegisteredFromTheSearch) {
+    clock(7, 30);
+    startSignedIn(employee, accessCode);
+    ASSERT_FALSE(HasFatalFailure());
+    ui::MsgBoxScript anyBox;
+    const QString doctor = firstOf(QStringLiteral("tbCoDoctor"), QStringLiteral("DoctorID"));
+    RegistrationCodes codes{firstOf(QStringLiteral("tbCoAddress"), QStringLiteral("ZipCode")),
+                            firstOf(QStringLiteral("tbCoNationality"), QStringLiteral("NationalityID")),
+                            firstOf(QStringLiteral("tbCoReligion"), QStringLiteral("ReligionID")), employee, accessCode};
+
+    {
+        testsupport::RealMessageBoxes real;
+        QPointer<frmSearchPatient> search;
+        registerByTheRoad(codes, [&doctor](QWidget* reg) { typeCode(reg, "txtDoctorID", doctor); }, search);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(QTest::qWaitFor([&search] { return search.isNull(); }, 5000)) << "the search window stayed";
+    }
+    idNum = db.scalar("select max(IdNum) from Hemodialysis..tbHemoMaster").toString();
+    hospNum = db.scalar("select HospNum from Patient_Data..tbOutPatient where IdNum = ?", {idNum}).toString();
+    ASSERT_FALSE(idNum.isEmpty());
+    ASSERT_EQ(w->txtIDnum->text(), idNum) << "the new patient is the one chosen";
+    const QString counter = db.scalar("select opdID from Patient_Data..tbAdmLastNumber").toString();
+    EXPECT_EQ(idNum, counter + u'B') << "the visit drawn from the hospital's counter the README sets";
+    EXPECT_EQ(counter.toLongLong(), 4521);
+    EXPECT_TRUE(prompts(anyBox).isEmpty()) << prompts(anyBox).join('|').toStdString();
 }

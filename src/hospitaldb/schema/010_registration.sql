@@ -24,8 +24,11 @@ create table Patient_Data..tbOutPatientHistory (
 );
 
 -- One row: the last outpatient visit number drawn (the visit is that number and "B").
--- Without the row no visit number can be drawn.
+-- Without the row no visit number can be drawn. The hospital's admitting program
+-- keeps the series; a ward gives where it stands.
 create table Patient_Data..tbAdmLastNumber (
+    --@table switches: the hospital's outpatient visit counter
+    --@column opdID (needed) {0..999999999}: the last outpatient visit number the hospital drew (the next visit is one more, followed by B)
     opdID BIGINT NOT NULL
 );
 
