@@ -815,6 +815,26 @@ struct WardDayOnARealDisplay : UnitDayWalk {
         ASSERT_EQ(db.scalar("select count(*) from Patient_Data..tbMaster").toInt(), 0) << "no demo patient";
     }
 
+    // The ward's first patient registered from the search with the ward's codes,
+    // and chosen in the patient list.
+    void registerWardPatient() {
+        const QString doctor = firstOf(QStringLiteral("tbCoDoctor"), QStringLiteral("DoctorID"));
+        RegistrationCodes codes{firstOf(QStringLiteral("tbCoAddress"), QStringLiteral("ZipCode")),
+                                firstOf(QStringLiteral("tbCoNationality"), QStringLiteral("NationalityID")),
+                                firstOf(QStringLiteral("tbCoReligion"), QStringLiteral("ReligionID")), employee, accessCode};
+        {
+            testsupport::RealMessageBoxes real;
+            QPointer<frmSearchPatient> search;
+            registerByTheRoad(codes, [&doctor](QWidget* reg) { typeCode(reg, "txtDoctorID", doctor); }, search);
+            ASSERT_FALSE(HasFatalFailure());
+            EXPECT_TRUE(QTest::qWaitFor([&search] { return search.isNull(); }, 5000)) << "the search window stayed";
+        }
+        idNum = db.scalar("select max(IdNum) from Hemodialysis..tbHemoMaster").toString();
+        hospNum = db.scalar("select HospNum from Patient_Data..tbOutPatient where IdNum = ?", {idNum}).toString();
+        ASSERT_FALSE(idNum.isEmpty());
+        ASSERT_EQ(w->txtIDnum->text(), idNum) << "the new patient is the one chosen";
+    }
+
     // The first row's `column` of the ward's file of `table`.
     QString firstOf(const QString& table, const QString& column) const {
         QFile f(folder + u'/' + table + QStringLiteral(".csv"));
@@ -827,30 +847,57 @@ struct WardDayOnARealDisplay : UnitDayWalk {
 } // namespace
 
 // The first patient of a ward with its own data and no demo, on the real display:
-// registered from the search with the ward's codes, and chosen in the patient list.
-TEST_F(WardDayOnARealDisplay, TheFirstPatientIsRegisteredFromTheSearch) {
+// registered from the search with the ward's codes and chosen in the patient list,
+// a supply charged and its slip printed.
+TEST_F(WardDayOnARealDisplay, TheFirstPatientIsRegisteredChargedRequestedAndReported) {
+    copyReports();
     clock(7, 30);
     startSignedIn(employee, accessCode);
     ASSERT_FALSE(HasFatalFailure());
     ui::MsgBoxScript anyBox;
-    const QString doctor = firstOf(QStringLiteral("tbCoDoctor"), QStringLiteral("DoctorID"));
-    RegistrationCodes codes{firstOf(QStringLiteral("tbCoAddress"), QStringLiteral("ZipCode")),
-                            firstOf(QStringLiteral("tbCoNationality"), QStringLiteral("NationalityID")),
-                            firstOf(QStringLiteral("tbCoReligion"), QStringLiteral("ReligionID")), employee, accessCode};
-
-    {
-        testsupport::RealMessageBoxes real;
-        QPointer<frmSearchPatient> search;
-        registerByTheRoad(codes, [&doctor](QWidget* reg) { typeCode(reg, "txtDoctorID", doctor); }, search);
-        ASSERT_FALSE(HasFatalFailure());
-        EXPECT_TRUE(QTest::qWaitFor([&search] { return search.isNull(); }, 5000)) << "the search window stayed";
-    }
-    idNum = db.scalar("select max(IdNum) from Hemodialysis..tbHemoMaster").toString();
-    hospNum = db.scalar("select HospNum from Patient_Data..tbOutPatient where IdNum = ?", {idNum}).toString();
-    ASSERT_FALSE(idNum.isEmpty());
-    ASSERT_EQ(w->txtIDnum->text(), idNum) << "the new patient is the one chosen";
+    registerWardPatient();
+    ASSERT_FALSE(HasFatalFailure());
     const QString counter = db.scalar("select opdID from Patient_Data..tbAdmLastNumber").toString();
     EXPECT_EQ(idNum, counter + u'B') << "the visit drawn from the hospital's counter the README sets";
     EXPECT_EQ(counter.toLongLong(), 4521);
     EXPECT_TRUE(prompts(anyBox).isEmpty()) << prompts(anyBox).join('|').toStdString();
+
+    // 08:00 A supply of the ward's own items charged by its code, posted and its slip printed.
+    clock(8);
+    QString slip, slipText, total;
+    {
+        ui::MsgBoxScript boxes{ui::AnswerOk};
+        whenModal([&](QWidget* window) {
+            auto* charge = qobject_cast<frmCharge*>(window);
+            ASSERT_TRUE(charge) << window->objectName().toStdString();
+            charge->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(charge));
+            QTest::mouseClick(charge->txtEntry, Qt::LeftButton);
+            enter(charge, "CS");
+            enter(charge, "21001");
+            ASSERT_EQ(charge->mshflexEntry->TextMatrix(1, 2), "21001") << prompts(boxes).join('|').toStdString();
+            enter(charge);
+            enter(charge, "2");
+            total = charge->txtTotal->text();
+            whenModal([&](QWidget* validation) {
+                typeText(find<QLineEdit>(validation, "txtUserID"), employee);
+                pressKey(find<QLineEdit>(validation, "txtUserID"), Qt::Key_Return);
+                typeText(find<QLineEdit>(validation, "txtAccessCode"), accessCode);
+                whenModal([&](QWidget* viewer) {
+                    slipText = printed(session::state().CurrentReport, QStringLiteral("slip"));
+                    viewer->close();
+                });
+                pressKey(find<QLineEdit>(validation, "txtAccessCode"), Qt::Key_Return);
+            });
+            click(charge->vkCommand1[5]);
+            slip = session::state().PostingReferenceNum;
+            click(charge->vkCommand1[2]);
+        });
+        click(w->cmdPostCharge);
+        EXPECT_FALSE(slip.isEmpty()) << prompts(boxes).join('|').toStdString();
+    }
+    ASSERT_FALSE(slip.isEmpty()) << prompts(anyBox).join('|').toStdString();
+    EXPECT_EQ(total, "2700.00") << "2 x 1350, the outpatient's price";
+    EXPECT_TRUE(slipText.contains("ChargeSlip Number : " + slip)) << slipText.toStdString();
+    EXPECT_EQ(figure(slipText, "TOTAL"), "2,700.00") << slipText.toStdString();
 }
