@@ -848,7 +848,8 @@ struct WardDayOnARealDisplay : UnitDayWalk {
 
 // The first patient of a ward with its own data and no demo, on the real display:
 // registered from the search with the ward's codes and chosen in the patient list,
-// a supply charged and its slip printed.
+// a supply charged and its slip printed, supplies requested, and the day's
+// transaction report showing the charge.
 TEST_F(WardDayOnARealDisplay, TheFirstPatientIsRegisteredChargedRequestedAndReported) {
     copyReports();
     clock(7, 30);
@@ -900,4 +901,46 @@ TEST_F(WardDayOnARealDisplay, TheFirstPatientIsRegisteredChargedRequestedAndRepo
     EXPECT_EQ(total, "2700.00") << "2 x 1350, the outpatient's price";
     EXPECT_TRUE(slipText.contains("ChargeSlip Number : " + slip)) << slipText.toStdString();
     EXPECT_EQ(figure(slipText, "TOTAL"), "2,700.00") << slipText.toStdString();
+
+    // 09:15 Supplies requested for the next session from the ward's central supply.
+    clock(9, 15);
+    {
+        requests::frmCSREntry request({hospNum, idNum});
+        request.show();
+        requests::RequestEntryGrid& g = request.entry();
+        for (const char* typed : {"21003", "2", ""}) {
+            ui::MsgBoxScript boxes;
+            g.editor()->setText(QLatin1String(typed));
+            int key = 13;
+            g.keyDown(key);
+            EXPECT_TRUE(prompts(boxes).isEmpty()) << typed << prompts(boxes).join('|').toStdString();
+        }
+        ui::MsgBoxScript boxes;
+        whenValidated(employee, accessCode);
+        if (session::state().AllowPrintRequestForm) whenModal([](QWidget* viewer) { viewer->close(); });
+        EXPECT_TRUE(request.save());
+        EXPECT_EQ(prompts(boxes), QStringList{"Successfully Saved..."});
+    }
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbhemodialysisLogbook where IdNum = ? and ItemID = '21003' "
+                        "and Quantity = 2", {idNum}).toInt(), 1);
+
+    // 16:00 The day's transaction report from the Report menu shows the charge.
+    clock(16);
+    {
+        w->mnuReportDailyTrans->trigger();
+        const QPointer<frmReportRange> range = frmReportRange::instance();
+        ASSERT_TRUE(range && range->isVisible());
+        range->dtpStartDate->setDate(kDay);
+        range->dtpEndDate->setDate(kDay);
+        QString text = QStringLiteral("<no viewer>");
+        whenModal([&](QWidget* viewer) {
+            text = printed(session::state().CurrentReport, QStringLiteral("daily"));
+            viewer->close();
+        });
+        click(range->cmdView);
+        EXPECT_TRUE(text.contains(slip)) << text.toStdString();
+        EXPECT_EQ(figure(text, "GRAND TOTAL"), "2,700.00") << text.toStdString();
+        range->close();
+    }
+    EXPECT_TRUE(prompts(anyBox).isEmpty()) << prompts(anyBox).join('|').toStdString();
 }
