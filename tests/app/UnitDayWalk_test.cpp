@@ -896,8 +896,11 @@ TEST_F(WardDayOnARealDisplay, TheFirstPatientIsRegisteredChargedRequestedAndRepo
         });
         click(w->cmdPostCharge);
         EXPECT_FALSE(slip.isEmpty()) << prompts(boxes).join('|').toStdString();
+        EXPECT_EQ(prompts(boxes), QStringList{"Are you sure to close this program?"}) << "nothing refused on the way";
     }
     ASSERT_FALSE(slip.isEmpty()) << prompts(anyBox).join('|').toStdString();
+    EXPECT_EQ(db.scalar("select OnHand from Inventory..tbinvent where ItemID = '21001' and LocationID = '21'").toDouble(), 38)
+        << "the two taken from the central supply's stock";
     EXPECT_EQ(total, "2700.00") << "2 x 1350, the outpatient's price";
     EXPECT_TRUE(slipText.contains("ChargeSlip Number : " + slip)) << slipText.toStdString();
     EXPECT_EQ(figure(slipText, "TOTAL"), "2,700.00") << slipText.toStdString();
