@@ -5,6 +5,7 @@
 #include "hospitaldb/Schema.h"
 #include "hospitaldb/WardClock.h"
 #include "hospitaldb/WardServer.h"
+#include "hospitaldb/ward/UnitSwitches.h"
 #include "platform/components/ComponentSettings.h"
 #include "platform/components/ServerWaitDialog.h"
 #include "platform/components/clsCurrentUser.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QScreen>
 
@@ -31,6 +33,8 @@
 namespace app {
 
 namespace {
+
+Q_LOGGING_CATEGORY(wardLog, "hemo.ward")
 
 // A workstation's own database that no one can sign in to: say so, and offer the demo unit.
 void offerDemoUnit(db::Connection& c) {
@@ -124,6 +128,10 @@ void prepareDatabase(db::Connection& c, bool isNew) {
                                                "(hemodialysis-admin demo).")
                                     .arg(c.settings().describe()));
         }
+        // What the ward still lacks (a master with no rows, a switch the unit needs left
+        // unset: registration is not offered without its switches) is in the log, a line
+        // each with the admin tool's command that fills it, as `hemodialysis-admin check` says.
+        for (const QString& gap : hospitaldb::wardGaps(c)) qCWarning(wardLog).noquote() << gap;
     }
     // The keys of writes in doubt are kept beside the program's log. Where they
     // cannot be, no write could go (the login record's neither): said once, here.

@@ -3,6 +3,7 @@
 #include "hospitaldb/Schema.h"
 #include "hospitaldb/WardClock.h"
 #include "hospitaldb/WardServer.h"
+#include "hospitaldb/ward/UnitSwitches.h"
 #include "platform/components/ComponentSettings.h"
 #include "platform/components/clsCurrentUser.h"
 #include "platform/components/SignInDialog.h"
@@ -12,6 +13,7 @@
 #include "hospitaldb/AccessCodes.h"
 #include "hospitaldb/Employees.h"
 #include "support/PrivateServer.h"
+#include "support/Readme.h"
 #include "support/ScopedEnv.h"
 #include "support/SmallDisk.h"
 #include "support/TestDb.h"
@@ -694,47 +696,9 @@ TEST_F(FirstStartTest, AWorkstationNeitherMakesNorUpgradesAServersSchema) {
 
 namespace {
 
-// The README's part under the heading `title` (empty when there is none).
-QString readmePart(const QString& title) {
-    QFile f(QStringLiteral(HEMO_SOURCE_DIR "/../README.md"));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QString text = QString::fromUtf8(f.readAll());
-    const qsizetype from = text.indexOf(QStringLiteral("\n## %1\n").arg(title));
-    if (from < 0) return {};
-    return text.mid(from, text.indexOf(QLatin1String("\n## "), from + 1) - from);
-}
-
-// The README's fenced blocks of one kind ("sh", "ini") in `text`, line by line (a block
-// inside a list's item without its indent).
-QList<QStringList> fencedBlocks(const QString& text, const QString& kind) {
-    QList<QStringList> blocks;
-    static const QRegularExpression fence(QStringLiteral("```(\\w+)\n(.*?)```"),
-                                          QRegularExpression::DotMatchesEverythingOption);
-    for (auto m = fence.globalMatch(text); m.hasNext();) {
-        const auto block = m.next();
-        if (block.captured(1) != kind) continue;
-        QStringList lines;
-        for (const QString& line : block.captured(2).split(u'\n', Qt::SkipEmptyParts))
-            if (!line.trimmed().isEmpty()) lines << line.trimmed();
-        blocks << lines;
-    }
-    return blocks;
-}
-
 // The README's part on a shared server: its fenced blocks of one kind, line by line.
 QList<QStringList> readmeBlocks(const QString& kind) {
-    return fencedBlocks(readmePart(QStringLiteral("A shared PostgreSQL server")), kind);
-}
-
-// A command line's words as the shell splits them (words in double quotes kept whole).
-QStringList shellWords(const QString& line) {
-    QStringList words;
-    static const QRegularExpression word(QStringLiteral("\"([^\"]*)\"|(\\S+)"));
-    for (auto m = word.globalMatch(line); m.hasNext();) {
-        const auto w = m.next();
-        words << (w.capturedStart(1) >= 0 ? w.captured(1) : w.captured(2));
-    }
-    return words;
+    return testsupport::fencedBlocks(testsupport::readmePart(QStringLiteral("A shared PostgreSQL server")), kind);
 }
 
 // Whether a server listens on `port` at every address of its machine (IPv4's or IPv6's
@@ -818,7 +782,7 @@ TEST_F(FirstStartTest, TheReadmesStepsMakeAWardOnASharedServer) {
     const QString supervisor = QStringLiteral("ward-boss-2");
     for (const QString& line : steps) {
         SCOPED_TRACE(line.toStdString());
-        QStringList words = shellWords(line);
+        QStringList words = testsupport::shellWords(line);
         words.removeFirst();   // the tool, built where the README says: HEMO_ADMIN_TOOL
         ASSERT_EQ(words.value(0), QLatin1String("--pg"));
         // The connection's words, the server's place that of the test's server.
@@ -916,11 +880,11 @@ TEST_F(FirstStartTest, TheReadmesStepsMakeAWardOnASharedServer) {
 // server's dump restored as the README says makes the ward's database again under
 // its name, with its rows and the ward's time zone.
 TEST_F(FirstStartTest, TheReadmesBackupsAreTheirOwnersAloneAndARestoreKeepsTheWardsClock) {
-    const QString part = readmePart(QStringLiteral("Where the data lives"));
+    const QString part = testsupport::readmePart(QStringLiteral("Where the data lives"));
     const qsizetype from = part.indexOf(QLatin1String("\n- Backups:"));
     ASSERT_GE(from, 0) << "the README's backups";
     const QString backups = part.mid(from, part.indexOf(QLatin1String("\n- "), from + 1) - from);
-    const QList<QStringList> blocks = fencedBlocks(backups, QStringLiteral("sh"));
+    const QList<QStringList> blocks = testsupport::fencedBlocks(backups, QStringLiteral("sh"));
     ASSERT_EQ(blocks.size(), 1) << "the backups' commands";
     static const QRegularExpression restoreCommand(QStringLiteral("`(pg_restore [^`]*--create[^`]*)`"));
     const QString restore = restoreCommand.match(backups).captured(1).simplified();
@@ -1437,4 +1401,43 @@ TEST_F(FirstStartTest, TheSettingsFilesTheReadmeShowsAreTaken) {
     EXPECT_TRUE(keyOnly.embeddedDefault);
     EXPECT_EQ(keyOnly.database.sqlitePath, embedded());
     EXPECT_EQ(keyOnly.accessCodeKey, QStringLiteral("WARDKEY"));
+}
+
+namespace {
+
+// The lines the start writes to the program's log of what the ward still lacks.
+QStringList& wardLogLines() {
+    static QStringList kept;
+    return kept;
+}
+void keepWardLines(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    if (qstrcmp(context.category, "hemo.ward") == 0) wardLogLines() << message;
+}
+
+} // namespace
+
+// A ward whose masters and switches are not loaded yet starts, and its log says why
+// registration is not offered: one line per gap, with the admin tool's command that
+// fills it, as `check` names them. A ward with them all writes none.
+TEST(FirstStartLog, TheStartNamesWhatTheWardStillLacksInItsLog) {
+    testsupport::TestDb db;
+    db.exec("insert into Patient_Data..tbHospitalInfo (Company) values ('The unit')");
+    const auto program = db::Connection::open(db.settings());
+    wardLogLines().clear();
+    const QtMessageHandler before = qInstallMessageHandler(&keepWardLines);
+    app::prepareDatabase(*program, false);
+    qInstallMessageHandler(before);
+    EXPECT_EQ(wardLogLines().filter(QStringLiteral("hemodialysis-admin set-unit AllowRegisterPatient VALUE")).size(), 1)
+        << wardLogLines().join(u'\n').toStdString();
+    EXPECT_EQ(wardLogLines().filter(QStringLiteral("hemodialysis-admin import tbInvMaster tbInvMaster.csv")).size(), 1);
+    EXPECT_EQ(wardLogLines().size(), hospitaldb::wardGaps(db.conn()).size());
+
+    testsupport::TestDb demo;
+    demo.seedDemo();
+    const auto full = db::Connection::open(demo.settings());
+    wardLogLines().clear();
+    qInstallMessageHandler(&keepWardLines);
+    app::prepareDatabase(*full, false);
+    qInstallMessageHandler(before);
+    EXPECT_EQ(wardLogLines(), QStringList());
 }

@@ -58,17 +58,20 @@ inline bool copyFile(const QString& from, const QString& to) {
     return QFile::copy(from, to);
 }
 
-/// The demo unit in a fresh database, a program folder of the test's own with
-/// the character file (and, when asked, the report files), and the main window.
+/// The demo unit in a fresh database (or, asked, no unit at all: the schema alone),
+/// a program folder of the test's own with the character file (and, when asked, the
+/// report files), and the main window.
 /// Demo employees: 1001 every right, 1002 a staff nurse, 1003 a clerk.
 struct MainWindowTest : ::testing::Test {
+    enum class Unit { Demo, None };
     testsupport::SessionDb db;
     QTemporaryDir root;                  // <root>/bin is the program folder
     ComponentOnTestDb component{db};
     std::unique_ptr<frmMain> w;
 
-    MainWindowTest() {
-        db.seedDemo();
+    MainWindowTest() : MainWindowTest(Unit::Demo) {}
+    explicit MainWindowTest(Unit unit) {
+        if (unit == Unit::Demo) db.seedDemo();
         QDir(root.path()).mkpath(QStringLiteral("bin"));
         for (const char* file : {"merlin.acs", "merlin.png", "merlin_wave.png", "merlin_sparkle.png", "merlin_blink.png"})
             copyFile(QStringLiteral(HEMO_ASSETS_DIR "/") + QLatin1String(file), bin(QLatin1String(file)));

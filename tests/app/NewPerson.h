@@ -42,12 +42,21 @@ inline void typeCode(QWidget* window, const char* box, const QString& code) {
     testsupport::pressKey(b, Qt::Key_Return);
 }
 
+/// The codes a registration is typed with and the employee who validates it: the
+/// demo unit's unless a test gives a ward's own.
+struct RegistrationCodes {
+    QString zipCode = QStringLiteral("1400");
+    QString nationalityID = QStringLiteral("01");
+    QString religionID = QStringLiteral("01");
+    QString employee = QStringLiteral("1001");
+    QString accessCode = QStringLiteral("nurse1");
+};
+
 /// The same person registered by the nurse's road, from the search window's
 /// "( New Registration )": the master search by name and sex, the registration's
-/// particulars typed (the address code given, and `more` of them), saved, the
-/// admission time confirmed, the save validated and the success message closed
-/// with a click.
-inline void newRegistrationRoad(testsupport::ModalAnswers& road, const QString& zipCode = QStringLiteral("1400"),
+/// particulars typed (the codes given, and `more` of them), saved, the admission
+/// time confirmed, the save validated and the success message closed with a click.
+inline void newRegistrationRoad(testsupport::ModalAnswers& road, const RegistrationCodes& codes,
                                 const std::function<void(QWidget*)>& more = {}) {
     using testsupport::click;
     using testsupport::find;
@@ -60,21 +69,27 @@ inline void newRegistrationRoad(testsupport::ModalAnswers& road, const QString& 
                    click(find<QPushButton>(master, "vkCommand1(3)"));
                })
         .drive(QStringLiteral("frmRegistration"),
-               [zipCode, more](QWidget* reg) {
+               [codes, more](QWidget* reg) {
                    auto* born = find<ui::MaskedDate>(reg, "txtBirthDate");
                    born->setFocus();
                    born->setCursorPosition(0);
                    QTest::keyClicks(born, QStringLiteral("07211968"));
-                   typeCode(reg, "txtZipCode", zipCode);
+                   typeCode(reg, "txtZipCode", codes.zipCode);
                    find<QComboBox>(reg, "cboCivilStatus")->setCurrentIndex(1);
-                   typeCode(reg, "txtNationalityID", QStringLiteral("01"));
-                   typeCode(reg, "txtReligionID", QStringLiteral("01"));
+                   typeCode(reg, "txtNationalityID", codes.nationalityID);
+                   typeCode(reg, "txtReligionID", codes.religionID);
                    if (more) more(reg);
                    click(find<QPushButton>(reg, "vkCmdSave"));
                })
         .click(QStringLiteral("Verify the Admission Time of the Patient."), QStringLiteral("Yes"))
-        .validate(QStringLiteral("1001"), QStringLiteral("nurse1"))
+        .validate(codes.employee, codes.accessCode)
         .click(QStringLiteral("Successfully registered as Hemodialysis patient."), QStringLiteral("OK"));
+}
+inline void newRegistrationRoad(testsupport::ModalAnswers& road, const QString& zipCode = QStringLiteral("1400"),
+                                const std::function<void(QWidget*)>& more = {}) {
+    RegistrationCodes codes;
+    codes.zipCode = zipCode;
+    newRegistrationRoad(road, codes, more);
 }
 
 } // namespace apptest

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -22,6 +23,12 @@
 
 #include "MainWindowFixture.h"
 #include "NewPerson.h"
+#include "hospitaldb/AccessCodes.h"
+#include "hospitaldb/Employees.h"
+#include "hospitaldb/ward/UnitSwitches.h"
+#include "hospitaldb/ward/WardCsv.h"
+#include "hospitaldb/ward/WardLoad.h"
+#include "support/Readme.h"
 #include "assessment/frmAssessmentEntry.h"
 #include "support/ModalAnswers.h"
 #include "support/PatientListTimer.h"
@@ -67,6 +74,7 @@ namespace {
 const QDate kDay(2024, 5, 10);
 
 struct UnitDayWalk : MainWindowTest {
+    using MainWindowTest::MainWindowTest;
     QString hospNum, idNum;
 
     void clock(int hour, int minute = 0) { session::db().pinClock(QDateTime(kDay, QTime(hour, minute))); }
@@ -107,12 +115,18 @@ struct UnitDayWalk : MainWindowTest {
     // real and answered with clicks and keys; the address code 1410 (the town and
     // province are the code's) and `fill` typing the registration's other boxes.
     void registerByTheRoad(const std::function<void(QWidget*)>& fill, QPointer<frmSearchPatient>& search) {
+        RegistrationCodes demo;
+        demo.zipCode = QStringLiteral("1410");
+        registerByTheRoad(demo, fill, search);
+    }
+    void registerByTheRoad(const RegistrationCodes& codes, const std::function<void(QWidget*)>& fill,
+                           QPointer<frmSearchPatient>& search) {
         click(w->cmdRegister);
         search = frmSearchPatient::existing();
         ASSERT_TRUE(search);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(search));
         testsupport::ModalAnswers road;
-        newRegistrationRoad(road, QStringLiteral("1410"), fill);
+        newRegistrationRoad(road, codes, fill);
         QTest::mouseClick(search->lblEdit, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&road] { return road.done(); }, 60000))
             << road.answered().join(QLatin1String(" | ")).toStdString();
@@ -751,4 +765,185 @@ TEST_F(UnitDayWalk, TheClerksDayHerRefusalsHerAssessmentAndTheLock) {
     EXPECT_FALSE(w->cmdPostCharge->isEnabled()) << "her rights are as before";
     EXPECT_TRUE(w->cmdCash->isEnabled());
     EXPECT_EQ(w->txtIDnum->text(), "240101B") << "her patient is still chosen";
+}
+
+namespace {
+
+// A ward put into service as the README writes it, with no demo: the hospital and
+// the first employee of its shared-server steps, the example files of ward-example/
+// loaded and the unit's switches set by its set-unit lines. The walk takes its codes
+// (an address, a nationality, a religion, a doctor) from those files.
+struct WardDayOnARealDisplay : UnitDayWalk {
+    const QString folder = QStringLiteral(HEMO_SOURCE_DIR "/../ward-example");
+    const QString accessCode = QStringLiteral("ward-first-1");
+    QString employee;
+
+    WardDayOnARealDisplay() : UnitDayWalk(Unit::None) {}
+
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            if (qEnvironmentVariableIsSet("HEMO_TEST_REAL_DISPLAY")) FAIL() << "no X display";
+            GTEST_SKIP() << "a real display";
+        }
+        QStringList steps;
+        for (const char* part : {"A shared PostgreSQL server", "A ward's own data"})
+            for (const QStringList& block : testsupport::fencedBlocks(testsupport::readmePart(QLatin1String(part)), "sh"))
+                for (const QString& line : block)
+                    if (line.startsWith(QLatin1String("build/bin/hemodialysis-admin "))) steps << line;
+        for (const QString& line : steps) {
+            const QStringList words = testsupport::shellWords(line).mid(3);   // the tool and its --pg target
+            const QString command = words.value(0);
+            if (command == QLatin1String("set-hospital")) {
+                db.exec("insert into Patient_Data..tbHospitalInfo (Company, Address1) values (?, ?)",
+                        {words.value(1), words.value(2)});
+            } else if (command == QLatin1String("add-user") && employee.isEmpty()) {
+                employee = words.value(1);
+                hospitaldb::addEmployee(db.conn(), employee, words.value(2), words.value(3), {},
+                                        hospitaldb::hashAccessCode(accessCode,
+                                                                   QString::fromLatin1(hospitaldb::kDefaultAccessCodeKey)),
+                                        hospitaldb::rightsColumns());
+                db.exec("insert into Password..tbPasswordDepartment (EmployeeID, DepartmentCode) values (?, 'HD')",
+                        {employee});
+            } else if (command == QLatin1String("import")) {
+                hospitaldb::loadWardFiles(db.conn(), hospitaldb::wardFolder(folder));
+            } else if (command == QLatin1String("set-unit")) {
+                hospitaldb::setUnitSwitch(db.conn(), words.value(1), words.value(2));
+            }
+        }
+        ASSERT_FALSE(employee.isEmpty()) << steps.join(u'\n').toStdString();
+        ASSERT_EQ(hospitaldb::wardGaps(db.conn()), QStringList());
+        ASSERT_EQ(db.scalar("select count(*) from Patient_Data..tbMaster").toInt(), 0) << "no demo patient";
+    }
+
+    // The ward's first patient registered from the search with the ward's codes,
+    // and chosen in the patient list.
+    void registerWardPatient() {
+        const QString doctor = firstOf(QStringLiteral("tbCoDoctor"), QStringLiteral("DoctorID"));
+        RegistrationCodes codes{firstOf(QStringLiteral("tbCoAddress"), QStringLiteral("ZipCode")),
+                                firstOf(QStringLiteral("tbCoNationality"), QStringLiteral("NationalityID")),
+                                firstOf(QStringLiteral("tbCoReligion"), QStringLiteral("ReligionID")), employee, accessCode};
+        {
+            testsupport::RealMessageBoxes real;
+            QPointer<frmSearchPatient> search;
+            registerByTheRoad(codes, [&doctor](QWidget* reg) { typeCode(reg, "txtDoctorID", doctor); }, search);
+            ASSERT_FALSE(HasFatalFailure());
+            EXPECT_TRUE(QTest::qWaitFor([&search] { return search.isNull(); }, 5000)) << "the search window stayed";
+        }
+        idNum = db.scalar("select max(IdNum) from Hemodialysis..tbHemoMaster").toString();
+        hospNum = db.scalar("select HospNum from Patient_Data..tbOutPatient where IdNum = ?", {idNum}).toString();
+        ASSERT_FALSE(idNum.isEmpty());
+        ASSERT_EQ(w->txtIDnum->text(), idNum) << "the new patient is the one chosen";
+    }
+
+    // The first row's `column` of the ward's file of `table`.
+    QString firstOf(const QString& table, const QString& column) const {
+        QFile f(folder + u'/' + table + QStringLiteral(".csv"));
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        const QList<hospitaldb::CsvRecord> rows = hospitaldb::parseCsv(f.readAll(), f.fileName());
+        return rows.size() < 2 ? QString() : rows[1].fields.value(rows[0].fields.indexOf(column));
+    }
+};
+
+} // namespace
+
+// The first patient of a ward with its own data and no demo, on the real display:
+// registered from the search with the ward's codes and chosen in the patient list,
+// a supply charged and its slip printed, supplies requested, and the day's
+// transaction report showing the charge.
+TEST_F(WardDayOnARealDisplay, TheFirstPatientIsRegisteredChargedRequestedAndReported) {
+    copyReports();
+    clock(7, 30);
+    startSignedIn(employee, accessCode);
+    ASSERT_FALSE(HasFatalFailure());
+    ui::MsgBoxScript anyBox;
+    registerWardPatient();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString counter = db.scalar("select opdID from Patient_Data..tbAdmLastNumber").toString();
+    EXPECT_EQ(idNum, counter + u'B') << "the visit drawn from the hospital's counter the README sets";
+    EXPECT_EQ(counter.toLongLong(), 4521);
+    EXPECT_TRUE(prompts(anyBox).isEmpty()) << prompts(anyBox).join('|').toStdString();
+
+    // 08:00 A supply of the ward's own items charged by its code, posted and its slip printed.
+    clock(8);
+    QString slip, slipText, total;
+    {
+        ui::MsgBoxScript boxes{ui::AnswerOk};
+        whenModal([&](QWidget* window) {
+            auto* charge = qobject_cast<frmCharge*>(window);
+            ASSERT_TRUE(charge) << window->objectName().toStdString();
+            charge->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(charge));
+            QTest::mouseClick(charge->txtEntry, Qt::LeftButton);
+            enter(charge, "CS");
+            enter(charge, "21001");
+            ASSERT_EQ(charge->mshflexEntry->TextMatrix(1, 2), "21001") << prompts(boxes).join('|').toStdString();
+            enter(charge);
+            enter(charge, "2");
+            total = charge->txtTotal->text();
+            whenModal([&](QWidget* validation) {
+                typeText(find<QLineEdit>(validation, "txtUserID"), employee);
+                pressKey(find<QLineEdit>(validation, "txtUserID"), Qt::Key_Return);
+                typeText(find<QLineEdit>(validation, "txtAccessCode"), accessCode);
+                whenModal([&](QWidget* viewer) {
+                    slipText = printed(session::state().CurrentReport, QStringLiteral("slip"));
+                    viewer->close();
+                });
+                pressKey(find<QLineEdit>(validation, "txtAccessCode"), Qt::Key_Return);
+            });
+            click(charge->vkCommand1[5]);
+            slip = session::state().PostingReferenceNum;
+            click(charge->vkCommand1[2]);
+        });
+        click(w->cmdPostCharge);
+        EXPECT_FALSE(slip.isEmpty()) << prompts(boxes).join('|').toStdString();
+        EXPECT_EQ(prompts(boxes), QStringList{"Are you sure to close this program?"}) << "nothing refused on the way";
+    }
+    ASSERT_FALSE(slip.isEmpty()) << prompts(anyBox).join('|').toStdString();
+    EXPECT_EQ(db.scalar("select OnHand from Inventory..tbinvent where ItemID = '21001' and LocationID = '21'").toDouble(), 38)
+        << "the two taken from the central supply's stock";
+    EXPECT_EQ(total, "2700.00") << "2 x 1350, the outpatient's price";
+    EXPECT_TRUE(slipText.contains("ChargeSlip Number : " + slip)) << slipText.toStdString();
+    EXPECT_EQ(figure(slipText, "TOTAL"), "2,700.00") << slipText.toStdString();
+
+    // 09:15 Supplies requested for the next session from the ward's central supply.
+    clock(9, 15);
+    {
+        requests::frmCSREntry request({hospNum, idNum});
+        request.show();
+        requests::RequestEntryGrid& g = request.entry();
+        for (const char* typed : {"21003", "2", ""}) {
+            ui::MsgBoxScript boxes;
+            g.editor()->setText(QLatin1String(typed));
+            int key = 13;
+            g.keyDown(key);
+            EXPECT_TRUE(prompts(boxes).isEmpty()) << typed << prompts(boxes).join('|').toStdString();
+        }
+        ui::MsgBoxScript boxes;
+        whenValidated(employee, accessCode);
+        if (session::state().AllowPrintRequestForm) whenModal([](QWidget* viewer) { viewer->close(); });
+        EXPECT_TRUE(request.save());
+        EXPECT_EQ(prompts(boxes), QStringList{"Successfully Saved..."});
+    }
+    EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbhemodialysisLogbook where IdNum = ? and ItemID = '21003' "
+                        "and Quantity = 2", {idNum}).toInt(), 1);
+
+    // 16:00 The day's transaction report from the Report menu shows the charge.
+    clock(16);
+    {
+        w->mnuReportDailyTrans->trigger();
+        const QPointer<frmReportRange> range = frmReportRange::instance();
+        ASSERT_TRUE(range && range->isVisible());
+        range->dtpStartDate->setDate(kDay);
+        range->dtpEndDate->setDate(kDay);
+        QString text = QStringLiteral("<no viewer>");
+        whenModal([&](QWidget* viewer) {
+            text = printed(session::state().CurrentReport, QStringLiteral("daily"));
+            viewer->close();
+        });
+        click(range->cmdView);
+        EXPECT_TRUE(text.contains(slip)) << text.toStdString();
+        EXPECT_EQ(figure(text, "GRAND TOTAL"), "2,700.00") << text.toStdString();
+        range->close();
+    }
+    EXPECT_TRUE(prompts(anyBox).isEmpty()) << prompts(anyBox).join('|').toStdString();
 }

@@ -22,6 +22,7 @@
 #include "support/LostServer.h"
 #include "support/Pooler.h"
 #include "support/PrivateServer.h"
+#include "support/Readme.h"
 #include "support/Relay.h"
 #include "support/TestDb.h"
 #include "upgrade/EarlierDatabase.h"
@@ -52,6 +53,8 @@ struct AdminTool : ::testing::Test {
     std::unique_ptr<testsupport::TestDb> pg = testsupport::TestDb::onPostgres()
         ? std::make_unique<testsupport::TestDb>(testsupport::TestDb::Schema::None) : nullptr;
 
+    QString workingFolder;   ///< where the tool runs (the tests' own when empty)
+
     QStringList target() const { return pg ? targetOf(pg->settings()) : QStringList{"--sqlite", dbPath}; }
     static QStringList targetOf(const db::Settings& s) {
         if (s.engine == db::Engine::SQLite)
@@ -81,6 +84,7 @@ struct AdminTool : ::testing::Test {
                 e.remove(kv);   // a name alone: not set
         }
         p->setProcessEnvironment(e);
+        if (!workingFolder.isEmpty()) p->setWorkingDirectory(workingFolder);
         p->start(HEMO_ADMIN_TOOL, args);
         p->write(input);
         p->closeWriteChannel();
@@ -819,4 +823,43 @@ TEST_F(AdminTool, ThroughAPoolerTheKeeperIsToldToRunItAgainstTheServer) {
                                               "not through the pooler.\n")))
         << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(QLatin1String("whoever looks after the server"))) << r.err.toStdString();
+}
+
+// A keeper with the README alone puts a ward into service without the demo unit: the
+// shared server's commands (init, the hospital, the supervisor password, the first
+// employee) and the ward's own data (its files loaded, its switches set) as the README
+// writes them, run from the repository's folder (the database that of the test), the
+// secrets typed as the tool asks for them. `check` then finds nothing missing, and the
+// same files loaded again change nothing.
+TEST_F(AdminTool, TheReadmesWardStepsPutAWardIntoServiceWithoutTheDemo) {
+    QStringList steps;
+    for (const char* part : {"A shared PostgreSQL server", "A ward's own data"})
+        for (const QStringList& block : testsupport::fencedBlocks(testsupport::readmePart(QLatin1String(part)), "sh"))
+            for (const QString& line : block)
+                if (line.startsWith(QLatin1String("build/bin/hemodialysis-admin "))) steps << line;
+    ASSERT_TRUE(steps.filter(" import ").size() == 1 && steps.last().endsWith(QLatin1String(" check")))
+        << steps.join(u'\n').toStdString();
+    workingFolder = QStringLiteral(HEMO_SOURCE_DIR "/..");
+    QString said;
+    for (const QString& line : steps) {
+        SCOPED_TRACE(line.toStdString());
+        QStringList words = testsupport::shellWords(line);
+        ASSERT_EQ(words.value(1), QLatin1String("--pg"));
+        words = target() + words.mid(3);
+        const QString command = words.value(2);
+        const QByteArray typed = command == QLatin1String("add-user") || command == QLatin1String("set-supervisor-password")
+                                     ? QByteArray("ward-first-1\n")
+                                     : QByteArray();
+        const Result r = run(words, typed);
+        ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+        said = r.out;
+    }
+    EXPECT_EQ(said.trimmed(), QStringLiteral("The ward has its hospital, employees, masters and switches."));
+    EXPECT_EQ(open()->scalar("select count(*) from Patient_Data..tbMaster").toInt(), 0);   // no demo patient
+
+    const Result again = onDb({"import", "ward-example"});
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    const QStringList counts = again.out.trimmed().split(u'\n');
+    EXPECT_EQ(counts.size(), QDir(QStringLiteral(HEMO_SOURCE_DIR "/../ward-example")).entryList({"*.csv"}).size());
+    for (const QString& line : counts) EXPECT_TRUE(line.contains(QLatin1String(": 0 added, 0 replaced, "))) << line.toStdString();
 }

@@ -25,6 +25,7 @@
 #include "hospitaldb/UpgradeProgressPrinter.h"
 #include "hospitaldb/WardClock.h"
 #include "hospitaldb/WardServer.h"
+#include "hospitaldb/ward/WardAdmin.h"
 #include "platform/components/ComponentSettings.h"
 #include "platform/components/KeptFiles.h"
 #include "platform/db/Connection.h"
@@ -68,6 +69,16 @@ const char* const kUsage =
     "  set-time-zone [ZONE]         on a server, set the ward's time zone for the database's\n"
     "                               times (ZONE as Asia/Manila; without it, this machine's)\n"
     "  version                      show the schema versions of the program and the database\n"
+    "  tables                       list the tables of the ward's own data (the hospital's\n"
+    "                               masters) in the order they load, with their columns\n"
+    "  import TABLE FILE.csv        load one table from a CSV file (its header the table's\n"
+    "                               columns): all rows or none, by the table's key\n"
+    "  import FOLDER                load every TABLE.csv of a folder, in one go\n"
+    "  export TABLE FILE.csv        write a table out in the form import takes\n"
+    "  unit-settings                show the unit's switches, their values and meanings\n"
+    "  set-unit NAME VALUE          set one of the unit's switches\n"
+    "  check                        name what the ward still lacks, with the command that\n"
+    "                               fills it\n"
     "\n"
     "Without --sqlite or --pg the database of the program's settings file is used.\n"
     "Secrets are never arguments: they are read from the terminal without echo, or\n"
@@ -565,7 +576,8 @@ void setWardTimeZone(db::Connection& c, const QString& named) {
 int run(const Command& cmd) {
     static const QStringList known{"init", "demo", "add-user", "set-access-code", "set-supervisor-password",
                                    "upgrade", "version", "post-return", "post-assessment", "set-hospital",
-                                   "set-time-zone"};
+                                   "set-time-zone", "tables", "import", "export", "unit-settings", "set-unit",
+                                   "check"};
     if (cmd.name.isEmpty())
         throw Failure{QStringLiteral("No command given."), kBadUsage};
     if (!known.contains(cmd.name))
@@ -594,8 +606,20 @@ int run(const Command& cmd) {
     } else if (cmd.name == QLatin1String("set-time-zone")) {
         if (cmd.args.size() > 1 || (cmd.args.size() == 1 && !cmd.timeZone.isEmpty()))
             throw Failure{QStringLiteral("set-time-zone takes one ZONE at most."), kBadUsage};
+    } else if (cmd.name == QLatin1String("import")) {
+        if (cmd.args.isEmpty() || cmd.args.size() > 2)
+            throw Failure{QStringLiteral("import needs TABLE FILE.csv, or FOLDER."), kBadUsage};
+    } else if (cmd.name == QLatin1String("export")) {
+        expectArgs(cmd, 2, "needs TABLE FILE.csv.");
+    } else if (cmd.name == QLatin1String("set-unit")) {
+        expectArgs(cmd, 2, "needs NAME VALUE.");
     } else {
         expectArgs(cmd, 0, "takes no arguments.");
+    }
+    // The list of tables needs no database.
+    if (cmd.name == QLatin1String("tables")) {
+        say(hospitaldb::wardTablesText());
+        return 0;
     }
 
     // The cipher key (and, without --sqlite or --pg, the database) come from the
@@ -689,6 +713,10 @@ int run(const Command& cmd) {
     } else if (cmd.name == QLatin1String("set-hospital")) {
         requireSchema(*c);
         setHospital(*c, cmd.args);
+    } else if (hospitaldb::isWardCommand(cmd.name)) {
+        requireSchema(*c);
+        const hospitaldb::WardOutput out{say, [](const QString& line) { std::cerr << line.toStdString() << std::endl; }};
+        if (!hospitaldb::runWardCommand(*c, cmd.name, cmd.args, out)) return kFailed;
     } else if (cmd.name == QLatin1String("set-supervisor-password")) {
         requireSchema(*c);
         if (c->scalar("select count(*) from Patient_Data..tbHospitalInfo").toInt() == 0)
@@ -720,6 +748,9 @@ int main(int argc, char* argv[]) {
         return f.code;
     } catch (const db::Error& e) {
         std::cerr << "hemodialysis-admin: " << toolMessage(e).toStdString() << '\n';
+        return kFailed;
+    } catch (const hospitaldb::WardDataRefused& e) {
+        std::cerr << "hemodialysis-admin: " << e.what() << " Nothing was changed.\n";
         return kFailed;
     } catch (const std::exception& e) {
         std::cerr << "hemodialysis-admin: " << e.what() << '\n';

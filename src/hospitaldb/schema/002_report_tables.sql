@@ -109,27 +109,44 @@ create index ix_tbHemoMaster_hospnum on Hemodialysis..tbHemoMaster (HospNum);
 
 -- Doctors and the companies (HMOs, employers) that carry patients' accounts.
 create table Build_File..tbCoDoctor (
+    --@table master: the hospital's doctors
+    --@column DoctorID: the doctor's code
     DoctorID VARCHAR(10) NOT NULL PRIMARY KEY,
+    --@column LastName: last name
     LastName VARCHAR(50),
+    --@column FirstName: first name
     FirstName VARCHAR(50),
+    --@column MiddleName: middle name
     MiddleName VARCHAR(50),
+    --@column Specialty: specialty
     Specialty VARCHAR(60)
 );
 
 create table Build_File..tbCoCompany (
+    --@table optional: companies and HMOs that pay for patients
+    --@column AccountNum: the company's account number
     AccountNum VARCHAR(20) NOT NULL PRIMARY KEY,
+    --@column Company: its name
     Company VARCHAR(100),
+    --@column MarkupIn: markup on inpatients' charges, in per cent
     MarkupIn NUMERIC(9,2),
+    --@column MarkupOut: markup on outpatients' charges, in per cent
     MarkupOut NUMERIC(9,2)
 );
 
 -- Revenue (department) codes. KidneyActive 'Y' marks the unit's departments; a
 -- department with a LocationID charges stock from that location.
 create table Build_File..tbCoRevenueCode (
+    --@table master: the hospital's revenue codes: the departments a charge goes to
+    --@column RevenueID: the department's revenue code
     RevenueID VARCHAR(5) NOT NULL PRIMARY KEY,
+    --@column ItemName: the department's name
     ItemName VARCHAR(60),
+    --@column KidneyActive: Y when the unit charges to it
     KidneyActive VARCHAR(1),
+    --@column LocationID: the stock location it issues from (for stock departments)
     LocationID VARCHAR(5),
+    --@column StockCardRevenueID: the revenue code its stock card lines carry
     StockCardRevenueID VARCHAR(5)
 );
 
@@ -137,11 +154,19 @@ create table Build_File..tbCoRevenueCode (
 -- rate per price class (A to K), HMO rates and the intensive-care rate.
 -- Fixrate 'Y' is a fixed rate; Unrestricted 0 is a restricted service.
 create table Build_File..tbCoOtherRevenue (
+    --@table master: the examinations and services of each department, with their rates
+    --@key OtherSectionID, OtherRevenueID
+    --@column OtherSectionID -> Build_File..tbCoRevenueCode.RevenueID: the department
     OtherSectionID VARCHAR(5) NOT NULL,
+    --@column OtherRevenueID: the examination's code
     OtherRevenueID VARCHAR(10) NOT NULL,
+    --@column OtherRevenue: its name
     OtherRevenue VARCHAR(100),
+    --@column Fixrate: Y when its rate cannot be changed at charging
     Fixrate VARCHAR(1),
+    --@column Unrestricted: 1 when every patient may have it
     Unrestricted SMALLINT DEFAULT 1,
+    --@column RateA: the rate of patient class A (RateB to RateK: classes B to K)
     RateA NUMERIC(14,2),
     RateB NUMERIC(14,2),
     RateC NUMERIC(14,2),
@@ -153,6 +178,7 @@ create table Build_File..tbCoOtherRevenue (
     RateI NUMERIC(14,2),
     RateJ NUMERIC(14,2),
     RateK NUMERIC(14,2),
+    --@column HMORateA: the HMO's rate of class A (HMORateB to HMORATEK alike)
     HMORateA NUMERIC(14,2),
     HMORateB NUMERIC(14,2),
     HMORateC NUMERIC(14,2),
@@ -164,7 +190,9 @@ create table Build_File..tbCoOtherRevenue (
     HMORateI NUMERIC(14,2),
     HMORateJ NUMERIC(14,2),
     HMORATEK NUMERIC(14,2),
+    --@column HMOICURATE: the HMO's rate in intensive care
     HMOICURATE NUMERIC(14,2),
+    --@column icurate: the rate in intensive care
     icurate NUMERIC(14,2)
 );
 
@@ -172,21 +200,33 @@ create unique index ux_tbCoOtherRevenue on Build_File..tbCoOtherRevenue (OtherSe
 
 -- Stock locations ("20" pharmacy, "21" central supply); InventoryType 'C' or 'P'.
 create table Inventory..tbInvLocation (
+    --@table master: the hospital's stock locations (pharmacy, central supply room)
+    --@column LocationID: the location's code
     LocationID VARCHAR(5) NOT NULL PRIMARY KEY,
+    --@column LocationName: its name
     LocationName VARCHAR(60),
     InventoryType VARCHAR(1)
 );
 
 -- Medicines and supplies. Status other than 0 is an inactive item.
 create table Inventory..tbInvMaster (
+    --@table master: the hospital's stock items: medicines and supplies
+    --@column ItemID: the item's code
     ItemID VARCHAR(20) NOT NULL PRIMARY KEY,
+    --@column DrugName: the name on requests and slips
     DrugName VARCHAR(100),
+    --@column Description: its longer description
     Description VARCHAR(200),
+    --@column GenericName: its generic name
     GenericName VARCHAR(100),
+    --@column ClassificationCode: its drug class's code
     ClassificationCode VARCHAR(5),
+    --@column Classification: its drug class
     Classification VARCHAR(60),
+    --@column Unit: the unit it is issued in
     Unit VARCHAR(20),
     InventoryType VARCHAR(2),
+    --@column isVATExempt: 1 when sold without VAT
     isVATExempt SMALLINT DEFAULT 0,
     Status SMALLINT DEFAULT 0
 );
@@ -195,11 +235,19 @@ create index ix_tbInvMaster_name on Inventory..tbInvMaster (DrugName);
 
 -- Stock on hand and prices of an item at a location.
 create table Inventory..tbinvent (
+    --@table master: each stock item's quantity on hand and prices at each location
+    --@key ItemID, LocationID
+    --@column ItemID -> Inventory..tbInvMaster.ItemID: the item
     ItemID VARCHAR(20) NOT NULL,
+    --@column LocationID -> Inventory..tbInvLocation.LocationID: the location
     LocationID VARCHAR(5) NOT NULL,
+    --@column OnHand: the quantity on hand there
     OnHand NUMERIC(14,2) DEFAULT 0,
+    --@column UnitCost: the cost of one unit
     UnitCost NUMERIC(14,2),
+    --@column SellingPriceIn: the price of one unit to an inpatient
     SellingPriceIn NUMERIC(14,2),
+    --@column SellingPriceOut: the price of one unit to an outpatient
     SellingPriceOut NUMERIC(14,2)
 );
 

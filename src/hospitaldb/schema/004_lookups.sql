@@ -6,27 +6,42 @@
 
 -- Rooms and their price classes ("A" to "K"); StationID is the nursing station.
 create table Build_File..tbCoRoomClass (
+    --@table optional: classes of the hospital's rooms
+    --@column RoomClassID: the class's code
     RoomClassID VARCHAR(2) NOT NULL PRIMARY KEY,
+    --@column Description: its name
     Description VARCHAR(60)
 );
 
 create table Build_File..tbCoRoom (
+    --@table optional: the hospital's rooms
+    --@column RoomID: the room's code
     RoomID VARCHAR(10) NOT NULL PRIMARY KEY,
+    --@column RoomClassID -> Build_File..tbCoRoomClass.RoomClassID: its class
     RoomClassID VARCHAR(2),
+    --@column StationID -> Build_File..tbCoStation.StationID: its nursing station
     StationID VARCHAR(10)
 );
 
 -- Laboratory exams and the laboratory section that performs each.
 create table Build_File..tbcoLabExam (
+    --@table optional: the laboratory's examinations and their rates
+    --@column LabExamID: the examination's code
     LabExamID VARCHAR(10) NOT NULL PRIMARY KEY,
+    --@column LabExam: its name
     LabExam VARCHAR(100),
+    --@column LabSectionID: the laboratory section
     LabSectionID VARCHAR(5)
 );
 
 -- Inventory switches by key; KeyValue 0 is off.
 create table Inventory..tbInvSwitch (
+    --@table optional: the pharmacy's switches by key
+    --@column IDKey: the switch's key
     IDKey VARCHAR(10) NOT NULL PRIMARY KEY,
+    --@column KeyValue: its value
     KeyValue SMALLINT DEFAULT 0,
+    --@column Description: what it does
     Description VARCHAR(100)
 );
 
@@ -36,7 +51,10 @@ alter table Inventory..tbInvMaster add column isPNF SMALLINT DEFAULT 0;
 -- Item classifications whose medicines are checked against the formulary for
 -- PhilHealth members.
 create table Hemodialysis..tbHemoClassificationType (
+    --@table optional: the unit's classification types of patients
+    --@column ClassificationCode: the type's code
     ClassificationCode VARCHAR(5) NOT NULL PRIMARY KEY,
+    --@column Classification: its name
     Classification VARCHAR(60)
 );
 

@@ -24,8 +24,11 @@ create table Patient_Data..tbOutPatientHistory (
 );
 
 -- One row: the last outpatient visit number drawn (the visit is that number and "B").
--- Without the row no visit number can be drawn.
+-- Without the row no visit number can be drawn. The hospital's admitting program
+-- keeps the series; a ward gives where it stands.
 create table Patient_Data..tbAdmLastNumber (
+    --@table switches: the hospital's outpatient visit counter
+    --@column opdID (needed) {0..999999999}: the last outpatient visit number the hospital drew (the next visit is one more, followed by B)
     opdID BIGINT NOT NULL
 );
 
@@ -59,6 +62,7 @@ create index ix_tbHemoMasterHistory_idnum on Hemodialysis..tbHemoMasterHistory (
 -- Code tables of the registration's lookups. The civil-status code is the position
 -- in the registration's list, as the patient master stores it.
 create table Build_File..tbCoCivilStatus (
+    --@table optional: civil statuses offered at registration
     CivilStatusID VARCHAR(2) NOT NULL PRIMARY KEY,
     CivilStatus VARCHAR(20)
 );
@@ -71,6 +75,7 @@ insert into Build_File..tbCoCivilStatus (CivilStatusID, CivilStatus) values ('5'
 
 -- Addresses by zip code, with their town and province.
 create table Build_File..tbCoAddress (
+    --@table optional: towns and provinces by zip code, offered at registration
     ZipCode VARCHAR(10) NOT NULL PRIMARY KEY,
     Town VARCHAR(60),
     Province VARCHAR(60)
@@ -78,11 +83,13 @@ create table Build_File..tbCoAddress (
 create index ix_tbCoAddress_town on Build_File..tbCoAddress (Town);
 
 create table Build_File..tbCoReligion (
+    --@table optional: religions offered at registration
     ReligionID VARCHAR(10) NOT NULL PRIMARY KEY,
     Religion VARCHAR(60)
 );
 
 create table Build_File..tbCoNationality (
+    --@table optional: nationalities offered at registration
     NationalityID VARCHAR(10) NOT NULL PRIMARY KEY,
     Nationality VARCHAR(60)
 );

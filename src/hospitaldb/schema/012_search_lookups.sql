@@ -3,7 +3,10 @@
 
 -- The unit's dialysis machines; Status 'A' is a machine in use, 'I' one set aside.
 create table HemoDialysis..tbHemoMachine (
+    --@table optional: the unit's dialysis machines
+    --@column Code: the machine's code
     Code VARCHAR(10) NOT NULL PRIMARY KEY,
+    --@column Description: its description
     Description VARCHAR(100) NOT NULL,
     Status VARCHAR(1)
 );

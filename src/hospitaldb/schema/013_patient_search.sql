@@ -29,6 +29,7 @@ create table Billing..tbBillDailyBill (
 );
 create index ix_tbBillDailyBill_idnum on Billing..tbBillDailyBill (IdNum, RevenueID);
 
+--@column RoomRate: the room's daily rate
 alter table Build_File..tbCoRoom add column RoomRate NUMERIC(14,2);
 
 -- The master search narrows by last name, then by birth date and sex.

@@ -4,16 +4,20 @@
 -- posting sends to the laboratory, radiology and pulmonary departments.
 
 -- The percentage added to a stat line's amount.
+--@column HemoStatRate {0..100}: the surcharge on a stat line, in per cent
 alter table Hemodialysis..tbHemo_settings add column HemoStatRate NUMERIC(7,2) DEFAULT 0;
 
 -- A company that is a health-maintenance organisation (its patients are priced
 -- at the HMO rates).
+--@column IsHMO: 1 for an HMO
 alter table Build_File..tbCoCompany add column IsHMO SMALLINT DEFAULT 0;
 
 -- Dosages of medicines; Frequency is the quantity a dosage charges.
 create table Build_File..tbCoDosage (
+    --@table optional: dosages of medicines
     DosageID VARCHAR(10) NOT NULL PRIMARY KEY,
     Dosage VARCHAR(60),
+    --@column Frequency: doses a day
     Frequency NUMERIC(9,2)
 );
 

@@ -23,6 +23,7 @@ alter table Patient_Data..tbPatient2 add column OkeyDI SMALLINT;
 alter table Patient_Data..tbPatient2 add column DietID VARCHAR(10);
 
 create table Build_File..tbCoDiet (
+    --@table optional: diets
     DietID VARCHAR(10) NOT NULL PRIMARY KEY,
     Diet VARCHAR(100),
     Remarks VARCHAR(200)

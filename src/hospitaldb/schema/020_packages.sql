@@ -4,23 +4,39 @@
 -- '1' selected, '2' left un-used. LocationID is the stock location of a stock
 -- item and empty for any other item.
 create table Build_File..tbCoPackage (
+    --@table master: packages of items and services charged together (the dialysis session's package)
+    --@column PackageCode: the package's code
     PackageCode VARCHAR(20) NOT NULL PRIMARY KEY,
+    --@column Description: its name
     Description VARCHAR(100),
+    --@column GrossTotal: its total price
     GrossTotal NUMERIC(14,2),
+    --@column StationID: the station that charges it
     StationID INTEGER NOT NULL
 );
 
 create table Build_File..tbCoPackageItem (
+    --@table master: the lines of each package
+    --@key PackageCode, LineNumber
     PackageItemID AUTOID,
+    --@column PackageCode -> Build_File..tbCoPackage.PackageCode: the package
     PackageCode VARCHAR(20) NOT NULL,
+    --@column LineNumber: the line's number in the package
     LineNumber INTEGER NOT NULL,
+    --@column ItemID: the stock item's or examination's code
     ItemID VARCHAR(20) NOT NULL,
+    --@column RevenueID -> Build_File..tbCoRevenueCode.RevenueID: its department
     RevenueID VARCHAR(5),
+    --@column Description: its name
     Description VARCHAR(200),
+    --@column Quantity: the quantity
     Quantity NUMERIC(14,2),
+    --@column Amount: its amount
     Amount NUMERIC(14,2),
+    --@column LocationID -> Inventory..tbInvLocation.LocationID: the stock location of a stock item
     LocationID VARCHAR(5),
     ItemState VARCHAR(1),
+    --@column Dosage: a medicine's dosage
     Dosage VARCHAR(10)
 );
 create index ix_tbCoPackageItem_code on Build_File..tbCoPackageItem (PackageCode);
@@ -55,11 +71,15 @@ create index ix_tbKidneyPackageItemCharges_ref on Hemodialysis..tbKidneyPackageI
 
 -- The specimens a laboratory exam can be taken from.
 create table Build_File..tbcoLabSpecimen (
+    --@table optional: the laboratory's specimens
     SpecimenID VARCHAR(10) NOT NULL PRIMARY KEY,
     Specimen VARCHAR(60)
 );
 create table Build_File..tbcoLabSpecimenExam (
+    --@table optional: which specimen each laboratory examination takes
+    --@key LabExamID, SpecimenID
     LabExamID VARCHAR(20) NOT NULL,
+    --@column SpecimenID -> Build_File..tbcoLabSpecimen.SpecimenID: the specimen
     SpecimenID VARCHAR(10) NOT NULL
 );
 create unique index ux_tbcoLabSpecimenExam on Build_File..tbcoLabSpecimenExam (LabExamID, SpecimenID);

@@ -3,6 +3,7 @@
 -- Status ('A' active) and Common ('Y' offered among the common exams of the
 -- request lists). The laboratory's table already holds code, name and section.
 
+--@column RateA: the rate of patient class A (RateB to RateJ: classes B to J)
 alter table Build_File..tbcoLabExam add column RateA NUMERIC(14,2);
 alter table Build_File..tbcoLabExam add column RateB NUMERIC(14,2);
 alter table Build_File..tbcoLabExam add column RateC NUMERIC(14,2);

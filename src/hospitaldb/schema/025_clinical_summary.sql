@@ -14,6 +14,7 @@ alter table Patient_Data..tbMaster2 add column MotherName VARCHAR(100);
 
 -- Diagnosis codes (ICD-10), searched by code or by words of the description.
 create table Build_File..tbCoICDCode (
+    --@table optional: diagnosis codes (ICD)
     ICDCode VARCHAR(10) NOT NULL PRIMARY KEY,
     Description VARCHAR(250) NOT NULL
 );

@@ -52,7 +52,10 @@ insert into Inventory..tbInvSlipCounter (CreditMemo, AdjustmentSlip) values (100
 
 -- Nursing stations by code, for the headers that name a patient's station.
 create table Build_File..tbCoStation (
+    --@table optional: the hospital's nursing stations
+    --@column StationID: the station's code
     StationID VARCHAR(10) NOT NULL PRIMARY KEY,
+    --@column Station: its name
     Station VARCHAR(60)
 );
 

@@ -2,7 +2,9 @@
 -- assessment number counter, an assessment's revocation, a remark of any length
 -- and the cashier's receipt number that marks an assessment processed.
 
+--@column StatAndAfterFivePmRate {0..100}: the surcharge on a stat line after five, in per cent
 alter table Hemodialysis..tbHemo_settings add column StatAndAfterFivePmRate NUMERIC(7,2) DEFAULT 0;
+--@column StatAndWeekendRate {0..100}: the surcharge on a stat line in the weekend window, in per cent
 alter table Hemodialysis..tbHemo_settings add column StatAndWeekendRate NUMERIC(7,2) DEFAULT 0;
 
 -- The next assessment number ("KS" followed by it); one row.

@@ -66,4 +66,5 @@ create table Laboratory..tbLabRequestForm (
 create index ix_tbLabRequestForm_user on Laboratory..tbLabRequestForm (UserID);
 
 -- The departments the workspace offers under "Other Departments" ('Y').
+--@column ExamRequest: Y when the unit requests its examinations
 alter table Build_File..tbCoRevenueCode add column ExamRequest VARCHAR(1);

@@ -1,8 +1,12 @@
 -- The generic names a pharmacy request may name instead of an item: a code of
 -- its own, the name and its classification.
 create table Inventory..tbInvGeneric (
+    --@table optional: the generic names that stock items are requested by
+    --@column GenericID: the generic's code
     GenericID VARCHAR(20) NOT NULL PRIMARY KEY,
+    --@column GenericName: the generic name
     GenericName VARCHAR(100) NOT NULL,
+    --@column ClassificationName: its drug class
     ClassificationName VARCHAR(60)
 );
 

@@ -7,7 +7,11 @@
 #include <QTabWidget>
 #include <QtTest/QTest>
 
+#include "hospitaldb/ward/UnitSwitches.h"
+#include "hospitaldb/ward/WardLoad.h"
 #include "patients/frmSearchPatient.h"
+#include "session/Settings.h"
+#include "HemoPaths.h"
 #include "workspace/frmFinal.h"
 #include "platform/ui/ListView.h"
 
@@ -259,4 +263,36 @@ TEST_F(SearchPatientTest, AChosenRowIsTheKindItsListHoldsWhateverAnotherWindowWr
     if (frmFinal* workspace = frmFinal::openInstance())
         workspace->Unload();
     EXPECT_TRUE(prompts().isEmpty());
+}
+
+// A ward with its own data and no demo: the example files loaded and the hospital
+// entered, the search offers no "( New Registration )" nor the outpatients while the
+// unit's switches are off, and both once the README's set-unit lines have set them.
+TEST(SearchPatientWard, RegistrationIsOfferedOnceTheWardsSwitchesAreSet) {
+    testsupport::SessionDb db;
+    searchtest::MainWindowStandIn main;
+    ui::MsgBoxScript boxes;
+    db.exec("insert into Patient_Data..tbHospitalInfo (Company) values ('RIVERBEND DISTRICT HOSPITAL')");
+    hospitaldb::loadWardFiles(db.conn(), hospitaldb::wardFolder(QStringLiteral(HEMO_SOURCE_DIR "/../ward-example")));
+    const auto opened = [] {
+        session::LoadKidneySettings();
+        frmSearchPatient& w = frmSearchPatient::instance();
+        w.show();
+        return &w;
+    };
+    frmSearchPatient* w = opened();
+    EXPECT_FALSE(w->lblEdit->isVisibleTo(w));
+    EXPECT_FALSE(w->optPatientType[1]->isVisibleTo(w));
+    delete frmSearchPatient::existing();
+
+    for (const auto& [name, value] : {std::pair{"AllowRegisterPatient", "1"}, std::pair{"AllowToRegisterOPD", "1"},
+                                      std::pair{"AllowToRegisterIPD", "1"}})
+        hospitaldb::setUnitSwitch(db.conn(), QLatin1String(name), QLatin1String(value));
+    w = opened();
+    EXPECT_TRUE(w->lblEdit->isVisibleTo(w));
+    EXPECT_EQ(w->lblEdit->text(), QStringLiteral("( New Registration )"));
+    EXPECT_TRUE(w->optPatientType[0]->isVisibleTo(w));
+    EXPECT_TRUE(w->optPatientType[1]->isVisibleTo(w));
+    delete frmSearchPatient::existing();
+    EXPECT_EQ(testsupport::prompts(boxes), QStringList());
 }
