@@ -522,11 +522,23 @@ const std::vector<KeyWindow>& tables() {
 
 // Faults being mended now, each a pattern of the sweep's fault: reported, without
 // failing the sweep. Empty this list as the mends land.
-const QStringList kKnownFaults = {};
+const QStringList kKnownFaults = {
+    // Made without a close box, which openbox keeps: its close from the window system is ignored.
+    QStringLiteral("^(frmRequest|frmExamPicker|frmRemarks): its title bar shows a close box, and the close is ignored"),
+};
 
 bool known(const QString& fault) {
     return std::any_of(kKnownFaults.begin(), kKnownFaults.end(),
                        [&](const QString& k) { return QRegularExpression(k).match(fault).hasMatch(); });
+}
+
+// Takes the known faults out of `faults`, naming them.
+void setKnownAside(QStringList& faults) {
+    QStringList knownMet;
+    for (qsizetype i = faults.size(); i-- > 0;)
+        if (known(faults[i])) knownMet.prepend(faults.takeAt(i));
+    if (!knownMet.isEmpty())
+        std::cout << knownMet.size() << " known faults (being mended):\n" << knownMet.join('\n').toStdString() << '\n';
 }
 
 // Keys typed while a window opens, ahead of its first paint: each goes from the
@@ -654,11 +666,7 @@ TEST(KeySweep, EveryBoxOfEveryWindowTakesKeysAsPeopleType) {
         });
     }
     EXPECT_EQ(swept.size(), byName.size());
-    QStringList knownMet;
-    for (qsizetype i = faults.size(); i-- > 0;)
-        if (known(faults[i])) knownMet.prepend(faults.takeAt(i));
-    if (!knownMet.isEmpty())
-        std::cout << knownMet.size() << " known faults (being mended):\n" << knownMet.join('\n').toStdString() << '\n';
+    setKnownAside(faults);
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join('\n').toStdString();
 }
 
@@ -666,6 +674,23 @@ TEST(KeySweep, EveryBoxOfEveryWindowTakesKeysAsPeopleType) {
 class KeepsOpen : public QDialog {
 protected:
     void closeEvent(QCloseEvent* e) override { e->ignore(); }
+};
+
+// A window that ignores the program's closes and opens a window of its own after the
+// window system's, as the lock opens its sign-in.
+class OpensAtTheWindowSystemsClose : public QDialog {
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        e->ignore();
+        if (e->spontaneous())
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    QDialog signIn(this);
+                    signIn.exec();
+                },
+                Qt::QueuedConnection);
+    }
 };
 
 // The checks of the Alt letters and of the close box: each fault they must find, in a
@@ -676,6 +701,7 @@ TEST(AltLetters, FindEachKindOfFault) {
         ui::make<QLabel>(&d, QLatin1String(name), 120, top, 1500, 255)->setText(QLatin1String(caption));
     };
     const auto box = [](QDialog& d, const char* name, int top) { ui::make<QLineEdit>(&d, QLatin1String(name), 1700, top, 1500, 285); };
+    const auto keepsOpen = []() -> std::unique_ptr<QDialog> { return std::make_unique<KeepsOpen>(); };
     const auto button = [](QWidget* parent, const char* name, int left, const char* caption) {
         ui::make<QPushButton>(parent, QLatin1String(name), left, 2400, 1300, 375)->setText(QLatin1String(caption));
     };
@@ -683,7 +709,7 @@ TEST(AltLetters, FindEachKindOfFault) {
         const char* why;
         Build build;
         const char* fault;   // "" for none
-        bool keepsOpen = false;
+        std::function<std::unique_ptr<QDialog>()> make = [] { return std::make_unique<QDialog>(); };
     } kCases[] = {
         {"a label before its box", [&](QDialog& d) { label(d, "lblName", 120, "&Name :"); box(d, "txtName", 120); }, ""},
         {"two labels, each before its box",
@@ -741,12 +767,15 @@ TEST(AltLetters, FindEachKindOfFault) {
          },
          "w: Alt+C in cboPaper did what no control shows"},
         {"a close box whose close is ignored", [](QDialog&) {}, "w: its title bar shows a close box, and the close is ignored",
-         true},
-        {"no close box, and the close ignored", [](QDialog& d) { ui::withoutCloseBox(&d); }, "", true},
+         keepsOpen},
+        {"no close box, and every close ignored", [](QDialog& d) { ui::withoutCloseBox(&d); },
+         "w: its title bar shows a close box, and the close is ignored", keepsOpen},
+        {"no close box, and a window of its own opened after the window system's close",
+         [](QDialog& d) { ui::withoutCloseBox(&d); }, "", [] { return std::make_unique<OpensAtTheWindowSystemsClose>(); }},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.why);
-        std::unique_ptr<QDialog> d = c.keepsOpen ? std::make_unique<KeepsOpen>() : std::make_unique<QDialog>();
+        std::unique_ptr<QDialog> d = c.make();
         d->resize(ui::twips(4000), ui::twips(3000));
         c.build(*d);
         d->show();
@@ -832,6 +861,7 @@ TEST(AltLetters, EveryWindowsLettersReachTheirControlsAndItsCloseBoxActs) {
     }
     faults.removeDuplicates();
     EXPECT_GE(looked.size(), int(allwindows::windows().size()));
+    setKnownAside(faults);
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join('\n').toStdString();
 }
 

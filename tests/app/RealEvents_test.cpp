@@ -11,9 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -454,6 +456,56 @@ TEST_F(RealEvents, AGivenUpUnlockKeepsTheLockAndTheWorkTypedBehindIt) {
     EXPECT_EQ(saved.text("BloodPressure"), "140/090");
     EXPECT_EQ(saved.text("Temperature"), "37.2 ");
     EXPECT_EQ(saved.text("UserID"), "1001");
+}
+
+// The close box a window manager keeps on the lock (openbox does), and Alt+F4 typed to
+// it, ask the window system for the lock's close: that opens the unlock's sign-in. Given
+// up by Escape, the lock is back, nothing of the unit shows and the program runs on; the
+// same close again, and the nurse's sign-in unlocks.
+TEST_F(RealEvents, TheLocksCloseAskedOfTheWindowManagerIsItsUnlockOnARealDisplay) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        if (qEnvironmentVariableIsSet("HEMO_TEST_REAL_DISPLAY")) FAIL() << "no X display or no xdotool";
+        GTEST_SKIP() << "a real display and xdotool";
+    }
+    startSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
+    ProgramEnding ending;
+    // Alt+F4 to the window manager, once it has given the lock the keyboard.
+    const auto closeAtTheDisplay = [](QWidget* lock) {
+        const auto hasKeyboard = [lock] { return QGuiApplication::focusWindow() == lock->windowHandle(); };
+        if (!QTest::qWaitFor(hasKeyboard, 5000))
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(lock->winId())});
+        return QTest::qWaitFor(hasKeyboard, 5000) &&
+               QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")}) == 0;
+    };
+    bool unlocked = false;
+    testsupport::ModalAnswers road;
+    road.drive(QStringLiteral("frmStandBy"), [&](QWidget* lock) {
+        {
+            testsupport::ModalAnswers signIn;
+            signIn.key(QStringLiteral("Sign In"), Qt::Key_Escape);
+            ASSERT_TRUE(closeAtTheDisplay(lock)) << "the lock never had the keyboard";
+            EXPECT_TRUE(QTest::qWaitFor([&signIn] { return signIn.done(); }, 10000)) << "no sign-in at the close";
+            EXPECT_TRUE(QTest::qWaitFor([lock] { return QApplication::activeModalWidget() == lock; }, 5000));
+            EXPECT_TRUE(lock->isVisible()) << "the workstation left unlocked";
+            EXPECT_FALSE(w->isVisible()) << "the main window shows around the lock";
+            EXPECT_FALSE(ending.asked) << "the program ends at the lock's close";
+        }
+        testsupport::ModalAnswers signIn;
+        signIn.drive(QStringLiteral("Sign In"), [](QWidget* dialog) {
+            typeText(find<QLineEdit>(dialog, "txtEmployeeCode"), QStringLiteral("1001"));
+            typeText(find<QLineEdit>(dialog, "txtAccessCode"), QStringLiteral("nurse1"));
+            click(find<QPushButton>(dialog, "cmdOK"));
+        });
+        ASSERT_TRUE(closeAtTheDisplay(lock)) << "the lock never had the keyboard";
+        unlocked = QTest::qWaitFor([&] { return signIn.done() && !lock->isVisible(); }, 10000);
+    });
+    w->mnuLock->trigger();   // the lock's own loop runs in here
+    ASSERT_TRUE(road.done());
+    EXPECT_TRUE(unlocked);
+    EXPECT_FALSE(ending.asked);
+    EXPECT_TRUE(w->isVisible());
 }
 
 // Another nurse unlocks while the patient search is open: the search closes with the

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
@@ -15,7 +16,9 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest/QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <map>
 
@@ -36,6 +39,32 @@ bool isRichCaption(const QLabel* label) {
     return label->textFormat() == Qt::RichText ||
            (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
 }
+
+// Notes a window other than `window` that shows modal, and closes it as soon as it is up
+// (its own Cancel's road).
+class ModalShown : public QObject {
+public:
+    explicit ModalShown(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~ModalShown() override { qApp->removeEventFilter(this); }
+    ModalShown(const ModalShown&) = delete;
+    ModalShown& operator=(const ModalShown&) = delete;
+    bool shown = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (event->type() != QEvent::Show || !w || w == m_window || !w->isWindow() || !w->isModal()) return false;
+        shown = true;
+        QTimer::singleShot(0, w, [w] {
+            if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->reject();
+            else w->close();
+        });
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
 
 bool takesTheCaret(const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus || w->focusProxy(); }
 
@@ -185,9 +214,12 @@ QStringList closeBoxFaults(QWidget* window, const QString& name) {
     if (!window->isWindow() || window->inherits("QMainWindow")) return {};
     const Qt::WindowFlags flags = window->windowFlags();
     const Qt::WindowType type = window->windowType();
-    if ((type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) || (flags & Qt::FramelessWindowHint) ||
-        ui::hasNoCloseBox(window))
+    if ((type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) || (flags & Qt::FramelessWindowHint))
         return {};
+    // A window made without a close box may still show one (a window manager that keeps
+    // it), and Alt+F4 reaches it: only the window system's close (spontaneous) comes to
+    // it that way, and it may act on it once the close is delivered, as a nurse's click.
+    const bool byWindowSystem = ui::hasNoCloseBox(window);
     // The close the title bar's button asks for; each question answered with its "stay" button.
     QStringList asked;
     const ui::MsgBoxPresenter previous = ui::setMsgBoxPresenter([&asked](const QString& prompt, int buttons, const QString&) {
@@ -211,9 +243,21 @@ QStringList closeBoxFaults(QWidget* window, const QString& name) {
     };
     const QStringList before = says();
     QCloseEvent close;
-    QCoreApplication::sendEvent(window, &close);
+    if (byWindowSystem) {
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        qApp->notify(window, &close);   // as the window system's (sendEvent would make it the program's)
+    } else {
+        QCoreApplication::sendEvent(window, &close);
+    }
+    const auto acted = [&] { return close.isAccepted() || !asked.isEmpty() || !window->isVisible() || says() != before; };
+    bool opened = false;
+    if (byWindowSystem && !acted()) {
+        const ModalShown shown(window);
+        QCoreApplication::sendPostedEvents(window, QEvent::MetaCall);
+        opened = shown.shown;
+    }
     ui::setMsgBoxPresenter(previous);
-    if (close.isAccepted() || !asked.isEmpty() || !window->isVisible() || says() != before) return {};
+    if (opened || acted()) return {};
     return {QStringLiteral("%1: its title bar shows a close box, and the close is ignored without a word").arg(name)};
 }
 

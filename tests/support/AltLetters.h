@@ -19,10 +19,12 @@ QStringList altLetterFaults(QWidget* window, const QString& name);
 /// search never takes the letter).
 QStringList strayAltLetterFaults(QWidget* window, const QString& name);
 
-/// A window whose title bar shows a close box (every titled window but one made
-/// without it) must act on it: a close asked of it closes the window, asks the nurse
-/// first, or says in the window what it does. Its questions are answered with their
-/// "stay" button.
+/// A window whose title bar shows a close box must act on it: a close asked of it closes
+/// the window, asks the nurse first, or says in the window what it does. A window made
+/// without a close box is asked by the window system's close (what a close box that a
+/// window manager keeps all the same sends), and may also act once it is delivered, by
+/// a window of its own (closed at once by its Cancel's road). Its questions are answered
+/// with their "stay" button.
 QStringList closeBoxFaults(QWidget* window, const QString& name);
 
 } // namespace testsupport
