@@ -1,7 +1,6 @@
 #include "frmStandBy.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -78,6 +77,11 @@ frmStandBy::frmStandBy(QWidget* parent) : QDialog(parent) {
     vkCmdOK->setDefault(true);
 
     connect(vkCmdOK, &QPushButton::clicked, this, ui::guarded(this, &frmStandBy::vkCmdOK_Click));
+    // A window manager may keep a close box on the lock whatever it asks (openbox does), and
+    // Alt+F4 reaches it there too: that close is the Unlock button's. The program's own
+    // closes (the unlock's, a window's close from code) are a dialog's as ever: ignored
+    // while the lock shows. Either way the close itself never takes the lock away.
+    ui::closeBoxClicks(this, vkCmdOK);
 }
 
 void frmStandBy::reject() {}
@@ -124,24 +128,6 @@ void frmStandBy::changeEvent(QEvent* e) {
             raise();
             activateWindow();
         });
-}
-
-// A window manager may keep a close box on the lock whatever it asks (openbox does), and
-// Alt+F4 reaches it there too: that close, the window system's own (spontaneous), is the
-// Unlock button's, its sign-in opened once the close has been delivered. The program's own
-// closes (the unlock's, a window's close from code) are a dialog's as ever: ignored while
-// the lock shows. Either way the close itself never takes the lock away.
-void frmStandBy::closeEvent(QCloseEvent* e) {
-    if (e->spontaneous() && isVisible())
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                const QWidget* modal = QApplication::activeModalWidget();
-                if (isVisible() && (!modal || modal == this))
-                    vkCmdOK->click();
-            },
-            Qt::QueuedConnection);
-    QDialog::closeEvent(e);
 }
 
 void frmStandBy::done(int result) {

@@ -35,14 +35,14 @@ public:
     /// The program's windows that a lock shown now hides; none when nothing is locked.
     static QList<QWidget*> windowsHiddenNow();
 
-    /// Esc and the program's own close do nothing: the screen stays locked.
+    /// Esc and the program's own close do nothing: the screen stays locked (the window
+    /// system's close runs Unlock).
     void reject() override;
     void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* e) override;
     void changeEvent(QEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
 
 private:
     void vkCmdOK_Click();

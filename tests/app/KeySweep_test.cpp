@@ -23,6 +23,7 @@
 #include <QAbstractSpinBox>
 #include <QAbstractButton>
 #include <QtTest/QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -522,10 +523,7 @@ const std::vector<KeyWindow>& tables() {
 
 // Faults being mended now, each a pattern of the sweep's fault: reported, without
 // failing the sweep. Empty this list as the mends land.
-const QStringList kKnownFaults = {
-    // Made without a close box, which openbox keeps: its close from the window system is ignored.
-    QStringLiteral("^(frmRequest|frmExamPicker|frmRemarks): its title bar shows a close box, and the close is ignored"),
-};
+const QStringList kKnownFaults = {};
 
 bool known(const QString& fault) {
     return std::any_of(kKnownFaults.begin(), kKnownFaults.end(),
@@ -903,6 +901,44 @@ TEST(AltLetters, AWindowWithoutACloseBoxAsksForNoneOnARealDisplay) {
         const QString hints = windowProperty(&d, "_MOTIF_WM_HINTS");
         EXPECT_EQ(hints.contains(QLatin1String("= 0x3, 0x4,")), without) << hints.toStdString();
         d.hide();
+    }
+}
+
+// A window that leaves by its own button runs it at the window system's close, once the
+// close has been delivered, unless a window has gone modal over it meanwhile; the
+// program's own close runs nothing.
+TEST(CloseBox, TheWindowSystemsCloseRunsTheWindowsButtonAfterItIsDelivered) {
+    enum class Close { Programs, WindowSystems, WindowSystemsThenAModalOver };
+    const struct {
+        const char* why;
+        Close close;
+        int clicks;
+    } kCases[] = {
+        {"the program's own close", Close::Programs, 0},
+        {"the window system's close", Close::WindowSystems, 1},
+        {"the window system's close, a window modal over it before the click", Close::WindowSystemsThenAModalOver, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        KeepsOpen d;
+        ui::withoutCloseBox(&d);
+        auto* exit = new QPushButton(QStringLiteral("&Exit"), &d);
+        int clicks = 0;
+        QObject::connect(exit, &QPushButton::clicked, &d, [&clicks] { ++clicks; });
+        ui::closeBoxClicks(&d, exit);
+        d.show();
+        QCloseEvent close;
+        if (c.close != Close::Programs) QSpontaneKeyEvent::setSpontaneous(&close);
+        qApp->notify(&d, &close);   // the window system's close as it comes (spontaneous) or the program's
+        EXPECT_EQ(clicks, 0) << "clicked inside the close's delivery";
+        QDialog over(&d);
+        if (c.close == Close::WindowSystemsThenAModalOver) {
+            over.setModal(true);
+            over.show();
+        }
+        QCoreApplication::sendPostedEvents(&d, QEvent::MetaCall);
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_TRUE(d.isVisible());
     }
 }
 

@@ -1,7 +1,10 @@
 #include "platform/ui/CloseBox.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -51,7 +54,33 @@ protected:
     }
 };
 
+// Runs the window's button after a close from the window system. The click waits until
+// the close has been delivered: a modal road is never opened inside the close's handler.
+class CloseBoxClicker : public QObject {
+public:
+    CloseBoxClicker(QWidget* window, QAbstractButton* button) : QObject(window), m_button(button) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = static_cast<QWidget*>(watched);
+        if (event->type() != QEvent::Close || !event->spontaneous() || !window->isVisible()) return false;
+        QMetaObject::invokeMethod(
+            window,
+            [window, button = m_button] {
+                const QWidget* modal = QApplication::activeModalWidget();
+                if (button && window->isVisible() && (!modal || modal == window)) button->click();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QPointer<QAbstractButton> m_button;
+};
+
 } // namespace
+
+void closeBoxClicks(QWidget* window, QAbstractButton* button) { window->installEventFilter(new CloseBoxClicker(window, button)); }
 
 void withoutCloseBox(QWidget* window) {
     window->setWindowFlags((window->windowFlags() & Qt::WindowType_Mask) | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

@@ -47,6 +47,8 @@ frmExamPicker::frmExamPicker(const Layout& layout, frmFinal& workspace)
     exitButton->setText(QStringLiteral("&Exit"));
     exitButton->setAutoDefault(false);
     connect(exitButton, &QPushButton::clicked, this, ui::guarded([this] { cmdExit_Click(); }));
+    // A close box the window manager keeps (or Alt+F4) leaves by "&Exit".
+    ui::closeBoxClicks(this, exitButton);
 }
 
 void frmExamPicker::IsExamOrdered() { m_ordered = workspace::orders::findLine(*m_workspace.mshflexOrders, m_lastItem) > 0; }

@@ -67,6 +67,9 @@ frmRemarks::frmRemarks(QWidget* parent) : QDialog(parent) {
     Command1 = ui::make<QPushButton>(this, QStringLiteral("Command1"), 4560, 3180, 1215, 405);
     Command1->setText(QStringLiteral("Enter"));
     connect(Command1, &QPushButton::clicked, this, ui::guarded([this] { Command1_Click(); }));
+    // A close box the window manager keeps (or Alt+F4) leaves by "Enter", the one way out:
+    // the examination is ordered with the choices the dialog shows.
+    ui::closeBoxClicks(this, Command1);
 
     picSpecimen = ui::make<QWidget>(this, QStringLiteral("picSpecimen"), 1050, 480, 3795, 2745);
     picSpecimen->setAutoFillBackground(true);

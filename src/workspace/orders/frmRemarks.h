@@ -14,7 +14,7 @@ namespace ui { class FlexGrid; }
 /// "Remarks Entry": the stat flag, remarks, reason and, for a laboratory
 /// examination, the specimen of the one examination being ordered. "Enter" leaves
 /// them in the session (ExamStatFlag, ExamRemarks, ExamReason, SelectedSpecimen)
-/// and closes; there is no other way out.
+/// and closes; it is the one way out, which the window system's close takes too.
 class frmRemarks : public QDialog {
     Q_OBJECT
 public:

@@ -248,6 +248,8 @@ frmRequest::frmRequest(frmFinal& workspace) : QDialog(&workspace), m_workspace(w
         const int index = b.index;
         connect(button, &QPushButton::clicked, this, [this, index] { ui::runShowingErrors([this, index] { cmdOption_Click(index); }); });
     }
+    // A close box the window manager keeps (or Alt+F4) leaves by the exit button.
+    ui::closeBoxClicks(this, cmdOption[1]);
     entry = new workspace::RequestEntryGrid(mshflexEntry, lblMessage, txtDept, workspace, this);
     txtEntry = entry->editor();
     txtEntry->setStyleSheet(QStringLiteral("background-color: rgb(192, 255, 255);"));
