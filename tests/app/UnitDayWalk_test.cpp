@@ -208,6 +208,28 @@ QString figure(const QString& text, const QString& label) {
     return QStringLiteral("(no line \"%1\")").arg(label);
 }
 
+// Supplies requested from the central supply for the patient's stay: the item and its
+// quantity typed in the request's grid, each taken without a word, and the request saved
+// under the employee's validation.
+void requestSupplies(const QString& hospNum, const QString& idNum, const char* item, const char* quantity,
+                     const QString& employee, const QString& accessCode) {
+    requests::frmCSREntry request({hospNum, idNum});
+    request.show();
+    requests::RequestEntryGrid& g = request.entry();
+    for (const char* typed : {item, quantity, ""}) {
+        ui::MsgBoxScript boxes;
+        g.editor()->setText(QLatin1String(typed));
+        int key = 13;
+        g.keyDown(key);
+        EXPECT_TRUE(prompts(boxes).isEmpty()) << typed << prompts(boxes).join('|').toStdString();
+    }
+    ui::MsgBoxScript boxes;
+    whenValidated(employee, accessCode);
+    if (session::state().AllowPrintRequestForm) whenModal([](QWidget* viewer) { viewer->close(); });
+    EXPECT_TRUE(request.save());
+    EXPECT_EQ(prompts(boxes), QStringList{"Successfully Saved..."});
+}
+
 } // namespace
 
 TEST_F(UnitDayWalk, OnePatientsDayThroughTheWindowsAndEveryPaperReadBack) {
@@ -400,23 +422,7 @@ TEST_F(UnitDayWalk, OnePatientsDayThroughTheWindowsAndEveryPaperReadBack) {
 
     // 09:15 Supplies requested for the next session.
     clock(9, 15);
-    {
-        requests::frmCSREntry request({hospNum, idNum});
-        request.show();
-        requests::RequestEntryGrid& g = request.entry();
-        for (const char* typed : {"21003", "3", ""}) {
-            ui::MsgBoxScript boxes;
-            g.editor()->setText(QLatin1String(typed));
-            int key = 13;
-            g.keyDown(key);
-            EXPECT_TRUE(prompts(boxes).isEmpty()) << typed << prompts(boxes).join('|').toStdString();
-        }
-        ui::MsgBoxScript boxes;
-        whenValidated("1002", "nurse2");
-        if (s.AllowPrintRequestForm) whenModal([](QWidget* viewer) { viewer->close(); });
-        EXPECT_TRUE(request.save());
-        EXPECT_EQ(prompts(boxes), QStringList{"Successfully Saved..."});
-    }
+    requestSupplies(hospNum, idNum, "21003", "3", QStringLiteral("1002"), QStringLiteral("nurse2"));
     EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbhemodialysisLogbook where IdNum = ? and ItemID = '21003' "
                         "and RequestNum <> ?", {idNum, slip}).toInt(), 1);
 
@@ -907,23 +913,7 @@ TEST_F(WardDayOnARealDisplay, TheFirstPatientIsRegisteredChargedRequestedAndRepo
 
     // 09:15 Supplies requested for the next session from the ward's central supply.
     clock(9, 15);
-    {
-        requests::frmCSREntry request({hospNum, idNum});
-        request.show();
-        requests::RequestEntryGrid& g = request.entry();
-        for (const char* typed : {"21003", "2", ""}) {
-            ui::MsgBoxScript boxes;
-            g.editor()->setText(QLatin1String(typed));
-            int key = 13;
-            g.keyDown(key);
-            EXPECT_TRUE(prompts(boxes).isEmpty()) << typed << prompts(boxes).join('|').toStdString();
-        }
-        ui::MsgBoxScript boxes;
-        whenValidated(employee, accessCode);
-        if (session::state().AllowPrintRequestForm) whenModal([](QWidget* viewer) { viewer->close(); });
-        EXPECT_TRUE(request.save());
-        EXPECT_EQ(prompts(boxes), QStringList{"Successfully Saved..."});
-    }
+    requestSupplies(hospNum, idNum, "21003", "2", employee, accessCode);
     EXPECT_EQ(db.scalar("select count(*) from Hemodialysis..tbhemodialysisLogbook where IdNum = ? and ItemID = '21003' "
                         "and Quantity = 2", {idNum}).toInt(), 1);
 
