@@ -68,6 +68,29 @@ QString notKnownWords(const QString& entry) {
                           "the server is back before typing it again.");
 }
 
+// Not asked while the server answers, for `why`: it stays to be asked on the
+// program's own database (the journal keeps its key for that one alone).
+QString notAskedHereWords(const QString& entry, const QString& why) {
+    return whoseAnswerWasLost(entry) +
+           QStringLiteral("may or may not have reached the database this program started on. The server answered, "
+                          "but %1, so it cannot be asked now: it stays to be asked on its own database, at an unlock "
+                          "that reaches it or at the program's next start on it. Look for it there before typing it "
+                          "again.")
+               .arg(why);
+}
+
+QString notAskedWords(const QString& entry, AskNow ask) {
+    switch (ask) {
+    case AskNow::AnotherDatabase:
+        return notAskedHereWords(entry, QStringLiteral("the settings now name another database"));
+    case AskNow::IdentityRefused:
+        return notAskedHereWords(entry, QStringLiteral("it will not say which database it is"));
+    case AskNow::Yes:
+    case AskNow::ServerAway: break;
+    }
+    return notKnownWords(entry);
+}
+
 // What became of a save in doubt, asked now on the session's connection.
 db::SaveFate fateOf(db::SaveKey& key) {
     try {
@@ -348,7 +371,7 @@ bool WindowSave::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-QString WorkClosedWith(const QList<QPointer<QWidget>>& windows, bool ask) {
+QString WorkClosedWith(const QList<QPointer<QWidget>>& windows, AskNow ask) {
     QStringList lost;
     QStringList said;
     for (QWidget* window : WindowsHoldingTypedWork(windows)) {
@@ -360,8 +383,9 @@ QString WorkClosedWith(const QList<QPointer<QWidget>>& windows, bool ask) {
             if (!save || !save->inDoubt()) continue;
             inDoubt = true;
             // Stored as it is on screen, the nurse is told so at once: nothing is lost.
-            const QString words = ask ? save->closing(QStringLiteral("The work typed in %1 is not saved").arg(caption))
-                                      : notKnownWords(save->entry());
+            const QString words = ask == AskNow::Yes
+                                      ? save->closing(QStringLiteral("The work typed in %1 is not saved").arg(caption))
+                                      : notAskedWords(save->entry(), ask);
             if (!words.isEmpty()) said << words;
         }
         if (!inDoubt) lost << caption;

@@ -171,12 +171,21 @@ private:
 /// The default work of a window (see WindowSave::setWork).
 QByteArray typedWorkOf(const QWidget* window);
 
+/// Whether a save in doubt is asked after as its window closes with others (see
+/// WorkClosedWith), and if not, why.
+enum class AskNow {
+    Yes,               ///< the database is asked now
+    ServerAway,        ///< the server cannot be reached
+    AnotherDatabase,   ///< the server answered, but the settings name another database than the program's
+    IdentityRefused,   ///< the server answered, but will not say which database it is
+};
+
 /// What closing `windows` at once (the program's end, another employee's sign-in)
 /// does to their work, for the one question that closes them: the work typed and
 /// not saved, as lost; over a save in doubt, what became of it, naming the entry:
-/// the database asked now (see WindowSave::closing), or, without `ask` (the server
-/// cannot be reached), not known yet. Empty when nothing is at stake.
-QString WorkClosedWith(const QList<QPointer<QWidget>>& windows, bool ask = true);
+/// the database asked now (see WindowSave::closing), or not known yet, told with
+/// why it cannot be asked (`ask`). Empty when nothing is at stake.
+QString WorkClosedWith(const QList<QPointer<QWidget>>& windows, AskNow ask = AskNow::Yes);
 
 /// Asks after every save still in doubt of windows that closed before their
 /// question could be asked (the program ends), telling the nurse of each.

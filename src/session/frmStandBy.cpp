@@ -165,15 +165,24 @@ void frmStandBy::vkCmdOK_Click() {
         // typed behind the lock that it would drop.
         if (!user->Failed())
             return;
-        // (The server cannot be asked what became of a save in doubt.)
-        const QString atStake = session::WorkClosedWith(session::PatientForms(hiddenWindows()), false);
+        // (The server cannot be asked what became of a save in doubt: away, or answering
+        // for another database than the program's, or not saying which it is.)
+        const session::AskNow ask = user->FailedOnAnotherDatabase() ? session::AskNow::AnotherDatabase
+                                    : user->FailedOnIdentityRight() ? session::AskNow::IdentityRefused
+                                                                    : session::AskNow::ServerAway;
+        const QString atStake = session::WorkClosedWith(session::PatientForms(hiddenWindows()), ask);
         const QString lost = atStake.isEmpty() ? QString() : atStake + QStringLiteral("\n\n");
         // (Settings that now name another database than the program's: told by the sign-in.)
         // (The connections allowed all in use: told in the wait's words for it, never as a server away.)
         const QString atLimit = user->FailedAtConnectionLimit();
         const QString why =
             user->FailedOnAnotherDatabase()
-                ? QStringLiteral("The program cannot be unlocked on another database.\n\n")
+                ? QStringLiteral("The database server answered, but the settings now name another database than the "
+                                 "one this program started on. The program cannot be unlocked on another "
+                                 "database.\n\n")
+            : user->FailedOnIdentityRight()
+                ? QStringLiteral("The database server answered, but it will not say which database it is, so the "
+                                 "program cannot be unlocked until its keeper gives that right back.\n\n")
             : !atLimit.isEmpty()
                 ? atLimit + QStringLiteral("\n\nThe program cannot be unlocked until a connection is free.\n\n")
                 : QStringLiteral("The database cannot be reached, so the program cannot be unlocked.\n\n");

@@ -312,8 +312,10 @@ TEST_F(OneJournal, AStoredSaveInDoubtIsToldOnceHoweverManySignInsComeAtTheLock) 
 
 // A keeper points the settings at another database (a ward moving to a new server)
 // while the workstation is locked over a save in doubt. The same nurse's unlock is
-// refused in words that name the database the settings now name, and No to ending
-// the program keeps the lock; nothing is written in either database. The settings
+// refused in words that name the database the settings now name; the offer to end
+// the program says the server answered and that the save stays to be asked on its
+// own database (never a server to wait for), and No keeps the lock; nothing is
+// written in either database. The settings
 // set back, she unlocks, and her Save finds the earlier try stored in the program's
 // database, where its key is answered: stored once, nothing left in the journal.
 TEST_F(OneJournal, TheSettingsChangedToAnotherDatabaseOverASaveInDoubtAreRefusedInWords) {
@@ -343,6 +345,13 @@ TEST_F(OneJournal, TheSettingsChangedToAnotherDatabaseOverASaveInDoubtAreRefused
                 testsupport::click(find<QPushButton>(standBy, "vkCmdOK"));
                 EXPECT_TRUE(refused.done()) << refused.answered().join(" | ").toStdString();
                 EXPECT_TRUE(standBy->isVisible()) << "still locked";
+                const QString offer = refused.answered().value(1);
+                for (const char* said : {"The database server answered, but the settings now name another database",
+                                         "may or may not have reached the database this program started on",
+                                         "it stays to be asked on its own database"})
+                    EXPECT_TRUE(offer.contains(QLatin1String(said))) << offer.toStdString();
+                for (const char* wrong : {"cannot be reached", "cannot be asked yet", "when the server is back"})
+                    EXPECT_FALSE(offer.contains(QLatin1String(wrong))) << offer.toStdString();
             }
             // The settings set back.
             signInOverTheNetwork.emplace(relay().settings(db), &app::prepareDatabase);

@@ -112,6 +112,9 @@ void clsCurrentUser::openConnection(const ComponentSettings& settings, bool& ope
         } catch (const db::AnotherDatabase&) {
             m_anotherDatabase = true;
             throw;
+        } catch (const db::IdentityRefused&) {
+            m_identityRefused = true;
+            throw;
         }
         if (preparer())
             preparer()(*m_connection, false);
@@ -173,6 +176,7 @@ void clsCurrentUser::ShowMain() {
     m_connected = false;
     m_failed = true;
     m_anotherDatabase = false;
+    m_identityRefused = false;
     m_connectionLimit.clear();
     m_employeeCode.clear();
     m_employeeName.clear();

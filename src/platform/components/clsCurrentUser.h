@@ -79,6 +79,9 @@ public:
     /// It failed because the settings now name another database than the one the
     /// program started on (see db::ProgramDatabase): the refusal was shown.
     bool FailedOnAnotherDatabase() const { return m_failed && m_anotherDatabase; }
+    /// It failed because the server would not let the workstation's user read which
+    /// database it is (see db::IdentityRefused): the refusal was shown.
+    bool FailedOnIdentityRight() const { return m_failed && m_identityRefused; }
     /// It failed while the server took no more connections (the last try met the
     /// connection limit): what the wait told of that limit; empty otherwise.
     QString FailedAtConnectionLimit() const { return m_failed ? m_connectionLimit : QString(); }
@@ -108,6 +111,7 @@ private:
     bool m_connected = false;
     bool m_failed = false;
     bool m_anotherDatabase = false;
+    bool m_identityRefused = false;
     QString m_connectionLimit;   // the last try's words for the connection limit met
     QString m_employeeCode;
     QString m_employeeName;

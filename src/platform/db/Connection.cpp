@@ -536,12 +536,16 @@ constexpr auto kServerClock = "select clock_timestamp()::timestamp(3)";
 // identity it holds in its own tables, with its name; for a database made before
 // it held one, the server's identifier and the database's oid. One statement that
 // reads the table only where it is there (a statement naming a table that is not
-// there would be refused), and the server's identifier only where it must.
+// there would be refused), and the server's identifier only where it must: that
+// read is run as a statement of its own from within (query_to_xml), since the
+// right to run pg_control_system() is checked wherever a statement names it, run
+// or not, and a keeper may have taken it from a role that no longer needs it.
 constexpr auto kIdentity =
     "select coalesce((select (xpath('/row/identity/text()', query_to_xml('select identity from "
     "hemodialysis.tbdatabaseidentity', false, true, '')))[1]::text || ' ' || current_database() "
     "where to_regclass('hemodialysis.tbdatabaseidentity') is not null), "
-    "(select (select system_identifier::text from pg_control_system()) || ' ' || oid::text from pg_database "
+    "(select (xpath('/row/system_identifier/text()', query_to_xml('select system_identifier from "
+    "pg_control_system()', false, true, '')))[1]::text || ' ' || oid::text from pg_database "
     "where datname = current_database()))";
 // How long a reading of the server's clock is carried forward on this
 // workstation's steady clock before it is read again.
@@ -1352,6 +1356,9 @@ QString Connection::identity() {
     if (a.empty() || a.front().failure) {
         qCWarning(connectionLog).noquote() << "The database's identity cannot be read:"
                                            << (a.empty() ? QString() : a.front().failure->message());
+        // (The right to run pg_control_system() taken away: a right refused, never a server away.)
+        if (!a.empty() && a.front().state == QLatin1String("42501"))
+            throw IdentityRefused(databaseIdentityUnknownMessage(m_settings.user));
         throw Error(databaseIdentityUnknownMessage(m_settings.user));
     }
     d->identity = QStringLiteral("postgresql ") + a.front().first.toString();
@@ -1371,6 +1378,10 @@ void Connection::refuseAnotherDatabase(bool read) {
     QString now;
     try {
         now = identity();
+    } catch (const IdentityRefused&) {
+        disconnect();
+        m_lost = true;
+        throw Error(databaseIdentityRefusedMessage(m_settings.user, stepUnderWay(read)));
     } catch (const Error& e) {
         disconnect();
         m_lost = true;

@@ -155,6 +155,29 @@ QString databaseIdentityUnknownMessage(const QString& role) {
         .arg(role);
 }
 
+namespace {
+// How a refused identity begins, once the program runs (`why`: what the identity is for).
+QString identityRefused(const QString& role, const QString& why) {
+    return QStringLiteral("The database server answered, but it does not let this workstation's user \"%1\" run the "
+                          "function pg_control_system() (SQLSTATE 42501), by which the program makes sure that %2 "
+                          "reaches the database it started on")
+        .arg(role, why);
+}
+QString rightBack() {
+    return QStringLiteral("once whoever looks after the server has given that user that right again");
+}
+} // namespace
+
+QString databaseIdentityRefusedAtSignInMessage(const QString& role) {
+    return identityRefused(role, QStringLiteral("a sign-in")) +
+           QStringLiteral(": nothing was done. Sign in again %1.").arg(rightBack());
+}
+
+QString databaseIdentityRefusedMessage(const QString& role, Lost what) {
+    return identityRefused(role, QStringLiteral("a connection opened again")) + QStringLiteral(": ") +
+           stepFate(what, rightBack());
+}
+
 QString anotherDatabaseMessage(const QString& named, const QString& startedOn) {
     const QString which =
         named == startedOn

@@ -114,6 +114,19 @@ QString journalUnusableMessage(const QString& folder, const QString& cause);
 /// The start refused where the server will not say which database it is (its role
 /// may not read the server's identifier): a save in doubt could not be found again.
 QString databaseIdentityUnknownMessage(const QString& role);
+/// The identity of the database refused by the server (it answered, but will not
+/// let the role read it: see databaseIdentityUnknownMessage), never told as a
+/// server that cannot be reached.
+class IdentityRefused : public Error {
+public:
+    using Error::Error;
+};
+/// As above, where the program runs already: a sign-in (an unlock) that cannot make
+/// sure it reaches the program's database, refused; nothing was done on it.
+QString databaseIdentityRefusedAtSignInMessage(const QString& role);
+/// As above, for a connection opened again (after its session was lost): what
+/// became of the step under way (`what`).
+QString databaseIdentityRefusedMessage(const QString& role, Lost what);
 /// What the user reads when a sign-in (an unlock) or a connection opened again would
 /// work on another database than the one the running program started on: `named`
 /// the database the settings name now, `startedOn` the program's, each as

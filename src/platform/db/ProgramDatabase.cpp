@@ -39,7 +39,15 @@ void holdToProgramsDatabase(Connection& c) {
         const std::lock_guard lock(heldMutex);
         if (!held) return;
     }
-    const QString identity = c.identity();   // (a round trip on the shared server: not under the lock)
+    QString identity;
+    try {
+        identity = c.identity();   // (a round trip on the shared server: not under the lock)
+    } catch (const IdentityRefused&) {
+        // Once the program runs (an unlock), in the words of a sign-in refused, never of a start.
+        const std::lock_guard lock(heldMutex);
+        if (held && *held) throw IdentityRefused(databaseIdentityRefusedAtSignInMessage(c.settings().user));
+        throw;
+    }
     const QString named = c.settings().describe();
     Held program;
     {

@@ -4,6 +4,7 @@
 // and is never lost with the program.
 #include "platform/db/Connection.h"
 #include "platform/db/KeyRoad.h"
+#include "platform/db/ProgramDatabase.h"
 #include "platform/db/ServerWait.h"
 
 #include "JournalShim.h"
@@ -680,6 +681,81 @@ TEST_F(WritesInDoubtTest, AStartThatCannotKnowTheDatabaseSaysSoAndWritesNothing)
     server.keeper().exec(QStringLiteral("grant execute on function pg_control_system() to %1").arg(role));
     auto allowed = db::Connection::open(s);
     EXPECT_NO_THROW(allowed->keyEveryWrite(journal.path()));
+}
+
+// The right to run pg_control_system() taken from the program's role while it runs.
+// A ward's database that holds its identity needs it no more: the unlock's sign-in
+// holds to the program's database, and the program's connection, its session lost,
+// opens again, both as before. A database made before it held one is known by the
+// server's identifier: there the unlock is refused, and a read after the connection
+// opened again, as that right refused (the server answered), never as a server that
+// cannot be reached.
+TEST_F(WritesInDoubtTest, ARightToTheServersIdentifierTakenWhileTheProgramRunsIsToldAsThat) {
+    testsupport::PrivateServer server;
+    const QString role = QStringLiteral("hemo_ward");
+    server.keeper().exec(QStringLiteral("create role %1 login password 'ward-pass'").arg(role));
+    struct Case {
+        const char* name;
+        bool holdsItsIdentity;
+    };
+    for (const Case& k : {Case{"a database that holds its identity", true}, Case{"one made before", false}}) {
+        SCOPED_TRACE(k.name);
+        const QString name = k.holdsItsIdentity ? QStringLiteral("ward") : QStringLiteral("ward_before");
+        server.keeper().exec(QStringLiteral("create database %1").arg(name));
+        auto keeper = db::Connection::open(server.settings("keeper", server.keeperPassword(), name));
+        keeper->ensureDatabases({"Hemodialysis"});
+        keeper->exec(QStringLiteral("grant usage on schema hemodialysis to %1").arg(role));
+        if (k.holdsItsIdentity) {
+            keeper->exec("create table Hemodialysis..tbDatabaseIdentity (Identity char(32) not null primary key)");
+            keeper->exec("insert into Hemodialysis..tbDatabaseIdentity (Identity) values "
+                         "('0123456789abcdef0123456789abcdef')");
+            keeper->exec(QStringLiteral("grant select on all tables in schema hemodialysis to %1").arg(role));
+        }
+        const db::Settings ward = server.settings(role, QStringLiteral("ward-pass"), name);
+        const db::ProgramDatabase program;
+        auto running = db::Connection::open(ward);
+        db::holdToProgramsDatabase(*running);   // the start's sign-in
+        const int pid = running->scalar("select pg_backend_pid()").toInt();
+        keeper->exec("revoke execute on function pg_control_system() from public");
+
+        auto unlock = db::Connection::open(ward);
+        try {
+            db::holdToProgramsDatabase(*unlock);
+            EXPECT_TRUE(k.holdsItsIdentity) << "the unlock was taken";
+        } catch (const db::IdentityRefused& e) {
+            EXPECT_FALSE(k.holdsItsIdentity) << e.message().toStdString();
+            EXPECT_EQ(e.message(), db::databaseIdentityRefusedAtSignInMessage(role));
+            EXPECT_FALSE(e.unreachable());
+        } catch (const db::Error& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+
+        // Its session ended (a server's restart, a network's cut): the next reads open it again.
+        keeper->exec("select pg_terminate_backend(?, 5000)", {pid});
+        QStringList told;
+        for (int n = 0; n < 2; ++n) {
+            try {
+                running->scalar("select 1");
+                break;
+            } catch (const db::Error& e) {
+                told << e.message();
+                // (The first may find the session lost; the opening after it tells what it met.)
+                if (n == 0 && e.unreachable()) continue;
+                EXPECT_FALSE(e.unreachable()) << e.message().toStdString();
+                break;
+            }
+        }
+        if (k.holdsItsIdentity) {
+            EXPECT_LE(told.size(), 1) << told.join(" | ").toStdString();
+            EXPECT_NO_THROW(running->scalar("select 1"));
+        } else {
+            ASSERT_FALSE(told.isEmpty());
+            EXPECT_EQ(told.back(), db::databaseIdentityRefusedMessage(role, db::Lost::Read));
+        }
+        running.reset();
+        unlock.reset();
+        keeper.reset();
+    }
 }
 
 namespace {
