@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -756,9 +757,14 @@ TEST_F(AdminTool, AServerDatabaseNotInUtf8IsRefusedBeforeAnythingIsWritten) {
         {"SQL_ASCII", Schema::Full, {"post-assessment", "1"}, {}},
         {"LATIN1", Schema::Full, {"set-time-zone", "Asia/Manila"}, {}},
     };
+    // Every command is refused before it writes, so one database of each encoding serves
+    // every case of it (a case that wrote would fail its own checks first).
+    std::map<std::pair<QString, Schema>, std::unique_ptr<testsupport::TestDb>> wards;
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 on %2").arg(c.command.join(' '), c.encoding).toStdString());
-        testsupport::TestDb ward(c.schema, c.encoding);
+        auto& slot = wards[{QLatin1String(c.encoding), c.schema}];
+        if (!slot) slot = std::make_unique<testsupport::TestDb>(c.schema, QLatin1String(c.encoding));
+        testsupport::TestDb& ward = *slot;
         const db::Settings& s = ward.settings();
         const int tables = testsupport::tablesIn(s);
         const char* const settingsOfIt = "select count(*) from pg_db_role_setting r join pg_database d on d.oid = r.setdatabase where d.datname = current_database()";
@@ -784,8 +790,7 @@ TEST_F(AdminTool, AServerDatabaseNotInUtf8IsRefusedBeforeAnythingIsWritten) {
             EXPECT_EQ(tables, 0);
         }
     }
-    testsupport::TestDb ward(Schema::None, QStringLiteral("LATIN1"));
-    const Result r = run(targetOf(ward.settings()) << "version");
+    const Result r = run(targetOf(wards.at({QStringLiteral("LATIN1"), Schema::None})->settings()) << "version");
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("Database schema version: 0"))) << r.out.toStdString();
 }
