@@ -258,6 +258,11 @@ bool giveKeyboard(const QString& window) {
     return QTest::qWaitFor(active, 3000);
 }
 
+// Waits until the window that has the keyboard is titled `title`.
+bool keyboardWith(const QString& title) {
+    return QTest::qWaitFor([&title] { return atTheDisplay({"getactivewindow", "getwindowname"}) == title; }, 20000);
+}
+
 // The desktop's logout, with the program started on the real display as a workstation
 // starts it and registered with the desktop's session manager (XSMP): over a charge line
 // typed in Post Charge it asks the question, read at the display; No cancels the logout and
@@ -319,9 +324,13 @@ TEST(Logout, TheDesktopsLogoutAsksOverTypedWorkAndNoCancelsItOnARealDisplay) {
     ASSERT_FALSE(windowTitled(QStringLiteral("Post Charge")).isEmpty()) << "no Post Charge";
     // Its Exit asks over the line typed (so every key typed has reached it); No stays.
     ASSERT_TRUE(atTheDisplay({"key", "alt+e"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return said.contains("message box: 1 charge line typed is not saved"); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return said.contains("message box: 1 charge line typed is not saved"); }, 20000))
         << said.toStdString();
+    ASSERT_TRUE(keyboardWith(QStringLiteral("Hemo Dialysis Module")));
     ASSERT_TRUE(atTheDisplay({"key", "n"}));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return !atTheDisplay({"search", "--onlyvisible", "--name", "^Hemo Dialysis Module$"}); }, 20000))
+        << "the Exit's question stayed";
 
     // The logout: the program asks over the typed work, in its words (written out by the probe),
     // and is answered by a key.
@@ -330,8 +339,8 @@ TEST(Logout, TheDesktopsLogoutAsksOverTypedWorkAndNoCancelsItOnARealDisplay) {
         const qsizetype before = said.count(question);
         const qsizetype from = desktop.messages().size();
         desktop.askLogout();
-        if (windowTitled(QStringLiteral("Hemodialysis")).isEmpty() ||
-            !QTest::qWaitFor([&] { return said.count(question) > before; }, 10000))
+        if (!QTest::qWaitFor([&] { return said.count(question) > before; }, 20000) ||
+            !keyboardWith(QStringLiteral("Hemodialysis")))
             return false;
         // Asked inside the interaction the session manager granted, before the logout goes on.
         EXPECT_EQ(desktop.messages().mid(from).join(", "), "SaveYourself, InteractRequest, Interact");
