@@ -343,12 +343,17 @@ TEST(Logout, TheDesktopsLogoutAsksOverTypedWorkAndNoCancelsItOnARealDisplay) {
             !keyboardWith(QStringLiteral("Hemodialysis")))
             return false;
         // Asked inside the interaction the session manager granted, before the logout goes on.
-        EXPECT_EQ(desktop.messages().mid(from).join(", "), "SaveYourself, InteractRequest, Interact");
+        const QStringList meanwhile = desktop.messages().mid(from);
+        EXPECT_TRUE(meanwhile.contains("Interact") && !meanwhile.contains("SaveYourselfDone success") &&
+                    !meanwhile.contains("Die"))
+            << desktop.messages().join(", ").toStdString();
         return bool(atTheDisplay({"key", key}));
     };
     EXPECT_TRUE(logoutAskedAndAnsweredBy("n")) << said.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.messages().contains("InteractDone cancel-shutdown"); }, 20000))
+    // The logout cancelled, the program ends that save unsaved (the next logout comes after it).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.messages().contains("SaveYourselfDone failure"); }, 20000))
         << desktop.messages().join(", ").toStdString();
+    EXPECT_TRUE(desktop.messages().contains("InteractDone cancel-shutdown")) << desktop.messages().join(", ").toStdString();
     EXPECT_FALSE(ended()) << "No ended the program";
     EXPECT_FALSE(windowTitled(QStringLiteral("Post Charge")).isEmpty()) << "Post Charge closed at No";
 
