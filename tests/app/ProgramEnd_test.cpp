@@ -7,19 +7,29 @@
 // nothing is asked.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
 #include <functional>
+#include <optional>
 
 #include "WorkspaceFixture.h"
 #include "charging/frmCharge.h"
 #include "support/ModalAnswers.h"
+#include "support/SessionManager.h"
+#include "support/SignIn.h"
+#include "HemoPaths.h"
 
 // (Named: the test files of a folder are compiled together.)
 namespace programend {
@@ -210,6 +220,154 @@ TEST_F(ProgramEnd, WithoutTypedWorkEveryRoadEndsUnasked) {
         EXPECT_TRUE(QTest::qWaitFor([this] { return !w->isVisible() && !ws; }, 5000))
             << "a window outlived the program's end";
     }
+}
+
+// xdotool at the display, the test's loop running meanwhile (the session manager answers
+// in it); its output, none when it failed or did not end within `ms`.
+std::optional<QString> atTheDisplay(const QStringList& args, int ms = 30000) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), args);
+    if (!QTest::qWaitFor([&tool] { return tool.state() == QProcess::NotRunning; }, ms)) {
+        tool.kill();
+        tool.waitForFinished();
+    }
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) return std::nullopt;
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+// The newest visible window whose whole title matches `title`, waited for; its id, or empty.
+// (A search ends early, finding nothing, when a window it reads goes away meanwhile: it is
+// made again until the time is up.)
+QString windowTitled(const QString& title) {
+    QElapsedTimer waited;
+    waited.start();
+    QString found;
+    while (found.isEmpty() && waited.elapsed() < 30000)
+        found = atTheDisplay({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"},
+                             int(30000 - waited.elapsed()))
+                    .value_or(QString())
+                    .section(u'\n', -1);
+    return found;
+}
+
+// Gives the window the keyboard, as far as the desktop lets a tool do it; whether it has it.
+bool giveKeyboard(const QString& window) {
+    const auto active = [&window] { return atTheDisplay({"getactivewindow"}) == window; };
+    if (active()) return true;
+    atTheDisplay({"windowactivate", window}, 5000);
+    return QTest::qWaitFor(active, 3000);
+}
+
+// Waits until the window that has the keyboard is titled `title`.
+bool keyboardWith(const QString& title) {
+    return QTest::qWaitFor([&title] { return atTheDisplay({"getactivewindow", "getwindowname"}) == title; }, 20000);
+}
+
+// The desktop's logout, with the program started on the real display as a workstation
+// starts it and registered with the desktop's session manager (XSMP): over a charge line
+// typed in Post Charge it asks the question, read at the display; No cancels the logout and
+// the program stays, with the typed work (the next logout asks over it again); Yes lets the
+// logout end the program, its save done without a cancel.
+TEST(Logout, TheDesktopsLogoutAsksOverTypedWorkAndNoCancelsItOnARealDisplay) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        if (qEnvironmentVariableIsSet("HEMO_TEST_REAL_DISPLAY")) FAIL() << "no X display or no xdotool";
+        GTEST_SKIP() << "a real display and xdotool";
+    }
+    testsupport::SessionManager desktop;
+    ASSERT_FALSE(desktop.address().isEmpty()) << "the session manager could not listen";
+    testsupport::TestDb db;
+    db.seedDemo();
+    testsupport::ComponentOnTestDb component{db};
+    QTemporaryDir data;
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SESSION_MANAGER", desktop.address());
+    env.insert("XDG_DATA_HOME", data.path());
+    // On a real display, as scripts/on-xvfb runs a checked build (see there).
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":strict_string_checks=0");
+    env.insert("LSAN_OPTIONS", env.value("LSAN_OPTIONS") +
+                                   ":suppressions=" HEMO_SOURCE_DIR "/../cmake/sanitizers/desktop-leaks.supp");
+    // The words of each message box the program shows, on its standard error.
+    env.insert("QT_PLUGIN_PATH", QCoreApplication::applicationDirPath() + "/test-plugins");
+    env.insert("QT_QPA_GENERIC_PLUGINS", "words_probe");
+    program.setProcessEnvironment(env);
+    QString said;
+    QObject::connect(&program, &QProcess::readyReadStandardError,
+                     [&] { said += QString::fromUtf8(program.readAllStandardError()); });
+    program.start(HEMO_PROGRAM);
+    ASSERT_TRUE(program.waitForStarted());
+    const auto ended = [&program] { return program.state() == QProcess::NotRunning; };
+    const auto stop = qScopeGuard([&] {
+        if (ended()) return;
+        program.kill();
+        program.waitForFinished();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.registered() || ended(); }, 60000))
+        << "the program never registered with the session manager";
+    ASSERT_TRUE(desktop.registered()) << desktop.messages().join(", ").toStdString();
+
+    // Signed in, a patient chosen from a name search and a charge line begun, by keys alone.
+    const QString signIn = windowTitled(QStringLiteral("Hemodialysis - Sign In"));
+    ASSERT_FALSE(signIn.isEmpty()) << "no sign-in";
+    EXPECT_TRUE(giveKeyboard(signIn)) << "the sign-in never had the keyboard";
+    ASSERT_TRUE(atTheDisplay({"type", "--delay", "20", "1001\rnurse1\r"}));
+    const QString main = windowTitled(QStringLiteral("LUMORA - Hemodialysis.*"));
+    ASSERT_FALSE(main.isEmpty()) << "no main window";
+    EXPECT_TRUE(giveKeyboard(main)) << "the main window never had the keyboard";
+    for (const QStringList& keys : {QStringList{"type", "--delay", "20", "BAUTISTA\r"},
+                                    QStringList{"key", "--delay", "20", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab",
+                                                "Tab", "Tab", "Tab", "Return", "alt+c"},
+                                    QStringList{"type", "--delay", "20", "CS\r21004\r"}})
+        ASSERT_TRUE(atTheDisplay(keys)) << keys.join(' ').toStdString();
+    ASSERT_FALSE(windowTitled(QStringLiteral("Post Charge")).isEmpty()) << "no Post Charge";
+    // Its Exit asks over the line typed (so every key typed has reached it); No stays.
+    ASSERT_TRUE(atTheDisplay({"key", "alt+e"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return said.contains("message box: 1 charge line typed is not saved"); }, 20000))
+        << said.toStdString();
+    ASSERT_TRUE(keyboardWith(QStringLiteral("Hemo Dialysis Module")));
+    ASSERT_TRUE(atTheDisplay({"key", "n"}));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return !atTheDisplay({"search", "--onlyvisible", "--name", "^Hemo Dialysis Module$"}); }, 20000))
+        << "the Exit's question stayed";
+
+    // The logout: the program asks over the typed work, in its words (written out by the probe),
+    // and is answered by a key.
+    const QString question = QStringLiteral("message box: ") + kAsked.arg(QStringLiteral("Post Charge")).replace(u'\n', QLatin1String("\\n"));
+    const auto logoutAskedAndAnsweredBy = [&](const char* key) {
+        const qsizetype before = said.count(question);
+        const qsizetype from = desktop.messages().size();
+        desktop.askLogout();
+        if (!QTest::qWaitFor([&] { return said.count(question) > before; }, 20000) ||
+            !keyboardWith(QStringLiteral("Hemodialysis")))
+            return false;
+        // Asked inside the interaction the session manager granted, before the logout goes on.
+        const QStringList meanwhile = desktop.messages().mid(from);
+        EXPECT_TRUE(meanwhile.contains("Interact") && !meanwhile.contains("SaveYourselfDone success") &&
+                    !meanwhile.contains("Die"))
+            << desktop.messages().join(", ").toStdString();
+        return bool(atTheDisplay({"key", key}));
+    };
+    EXPECT_TRUE(logoutAskedAndAnsweredBy("n")) << said.toStdString();
+    // The logout cancelled, the program ends that save unsaved (the next logout comes after it).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.messages().contains("SaveYourselfDone failure"); }, 20000))
+        << desktop.messages().join(", ").toStdString();
+    EXPECT_TRUE(desktop.messages().contains("InteractDone cancel-shutdown")) << desktop.messages().join(", ").toStdString();
+    EXPECT_FALSE(ended()) << "No ended the program";
+    EXPECT_FALSE(windowTitled(QStringLiteral("Post Charge")).isEmpty()) << "Post Charge closed at No";
+
+    // The next logout asks over the same typed work; Yes ends the program with the logout.
+    EXPECT_TRUE(logoutAskedAndAnsweredBy("y")) << said.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(ended, 30000)) << "the program outlived the logout: "
+                                               << desktop.messages().join(", ").toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    const QStringList told = desktop.messages();
+    const QStringList second = told.mid(told.lastIndexOf("SaveYourself"));
+    EXPECT_TRUE(second.contains("InteractDone") && second.contains("SaveYourselfDone success") &&
+                !second.contains("InteractDone cancel-shutdown"))
+        << told.join(", ").toStdString();
 }
 
 } // namespace programend
