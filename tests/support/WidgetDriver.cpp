@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QProcess>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -172,8 +173,28 @@ void clickLink(QWidget* link) {
     QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
 }
 
+namespace {
+
+// X through a compositor (XWayland on a Wayland desktop): the keyboard is where the compositor
+// gives it, which a program's own activation does not move (the X server's focus and Qt's active
+// window follow the request all the same); a click on the window made at the display's mouse does.
+bool keyboardIsTheCompositors() {
+    return QGuiApplication::platformName() == QLatin1String("xcb") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// The display's mouse clicks `window` forward (xdotool windowactivate, which
+// scripts/on-wayland-desktop makes a click on the window's title bar): true when it did.
+bool clickForwardAtTheDisplay(QWidget* window) {
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(window->winId())});
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+} // namespace
+
 bool bringForward(QWidget* window, int displayMs) {
     const QPointer<QWidget> w = window;
+    if (keyboardIsTheCompositors() && w->isVisible()) clickForwardAtTheDisplay(w);
     if (QWindow* handle = w->windowHandle()) handle->requestActivate();
     const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
     if (QTest::qWaitFor([w] { return !w || QApplication::activeWindow() == w; }, offscreen ? 0 : displayMs)) return w;
