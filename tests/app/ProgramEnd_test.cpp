@@ -318,10 +318,13 @@ TEST(Logout, TheDesktopsLogoutAsksOverTypedWorkAndNoCancelsItOnARealDisplay) {
     EXPECT_TRUE(giveKeyboard(main)) << "the main window never had the keyboard";
     for (const QStringList& keys : {QStringList{"type", "--delay", "20", "BAUTISTA\r"},
                                     QStringList{"key", "--delay", "20", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab",
-                                                "Tab", "Tab", "Tab", "Return", "alt+c"},
-                                    QStringList{"type", "--delay", "20", "CS\r21004\r"}})
+                                                "Tab", "Tab", "Tab", "Return", "alt+c"}})
         ASSERT_TRUE(atTheDisplay(keys)) << keys.join(' ').toStdString();
+    // The line is typed once Post Charge has the keyboard (what is typed ahead of a window
+    // that opens is another test's).
     ASSERT_FALSE(windowTitled(QStringLiteral("Post Charge")).isEmpty()) << "no Post Charge";
+    ASSERT_TRUE(keyboardWith(QStringLiteral("Post Charge"))) << "Post Charge never had the keyboard";
+    ASSERT_TRUE(atTheDisplay({"type", "--delay", "20", "CS\r21004\r"}));
     // Its Exit asks over the line typed (so every key typed has reached it); No stays.
     ASSERT_TRUE(atTheDisplay({"key", "alt+e"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return said.contains("message box: 1 charge line typed is not saved"); }, 20000))
