@@ -214,7 +214,13 @@ TEST_F(LockOnARealDisplay, EachLockIsGoneAtItsSignInAndTheWindowBehindTakesKeys)
             SCOPED_TRACE(QStringLiteral("cycle %1: %2").arg(cycles + 1).arg(name).toStdString());
             ++cycles;
             int before = 0;
-            if (c.inDoubt) {
+            // Her work in doubt is kept behind her own lock only: where an earlier lock was
+            // never shown, another nurse is still signed in, whose unlock now would close the
+            // workspace (and delete it) under the Save pressed next.
+            const bool inDoubt = c.inDoubt && session::state().SignedInEmployeeCode == QLatin1String(c.employee);
+            if (c.inDoubt && !inDoubt)
+                ADD_FAILURE() << "another nurse is still signed in: no save in doubt behind this lock";
+            if (inDoubt) {
                 network->reconnect(db);   // the save's own connection through the relay, which loses its answer
                 before = saveInDoubt(vitalSigns, Relay::Cut::AfterCommit);
                 ASSERT_FALSE(HasFatalFailure());
@@ -230,7 +236,7 @@ TEST_F(LockOnARealDisplay, EachLockIsGoneAtItsSignInAndTheWindowBehindTakesKeys)
             EXPECT_TRUE(gone) << "the lock was left up over its accepted sign-in";
             EXPECT_FALSE(QApplication::activeModalWidget()) << "a window still holds the program";
             EXPECT_EQ(session::state().SignedInEmployeeCode, QLatin1String(c.employee));
-            if (c.inDoubt) {
+            if (inDoubt) {
                 // Her window is back with its work: Save again finds the earlier try stored.
                 vitalSigns.expectTyped();
                 save(vitalSigns, foundStored(vitalSigns));
