@@ -74,6 +74,12 @@ bool clickAtTheDisplay(const QWidget* widget) {
                     QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
+// The popup that takes the keys now (a menu a click opened), for a failure's words.
+std::string popupOpen() {
+    QWidget* popup = QApplication::activePopupWidget();
+    return popup ? testsupport::describeWindow(popup).toStdString() : std::string("none");
+}
+
 // `window` has the display's keyboard (the window manager gives it). (The widgets' own
 // active window may lag behind: a window that a test made active by hand, with the
 // keyboard elsewhere, takes it along when it closes.)
@@ -135,12 +141,14 @@ struct LockOnARealDisplay : saveroads::SavesOverTheNetwork {
                           << (QApplication::activeWindow() ? testsupport::describeWindow(QApplication::activeWindow()).toStdString()
                                                            : std::string("none"))
                           << "; the keyboard at "
-                          << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName().toStdString() : "none");
+                          << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName().toStdString() : "none")
+                          << "; a popup open: " << popupOpen();
         const bool took = QTest::qWaitFor([box] { return box->text() == QLatin1String("Q"); }, 5000);
         if (!took)
             ADD_FAILURE() << "the box shows \"" << box->text().toStdString() << "\"; keys held for after a wait: "
                           << ui::heldInput() << "; the keys' widget: "
-                          << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+                          << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none")
+                          << "; a popup open: " << popupOpen();
         box->clear();
         return took;
     }
