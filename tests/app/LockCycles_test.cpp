@@ -74,6 +74,12 @@ bool clickAtTheDisplay(const QWidget* widget) {
                     QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
+// The popup that takes the keys now (a menu a click opened), for a failure's words.
+std::string popupOpen() {
+    QWidget* popup = QApplication::activePopupWidget();
+    return popup ? testsupport::describeWindow(popup).toStdString() : std::string("none");
+}
+
 // `window` has the display's keyboard (the window manager gives it). (The widgets' own
 // active window may lag behind: a window that a test made active by hand, with the
 // keyboard elsewhere, takes it along when it closes.)
@@ -135,12 +141,14 @@ struct LockOnARealDisplay : saveroads::SavesOverTheNetwork {
                           << (QApplication::activeWindow() ? testsupport::describeWindow(QApplication::activeWindow()).toStdString()
                                                            : std::string("none"))
                           << "; the keyboard at "
-                          << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName().toStdString() : "none");
+                          << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName().toStdString() : "none")
+                          << "; a popup open: " << popupOpen();
         const bool took = QTest::qWaitFor([box] { return box->text() == QLatin1String("Q"); }, 5000);
         if (!took)
             ADD_FAILURE() << "the box shows \"" << box->text().toStdString() << "\"; keys held for after a wait: "
                           << ui::heldInput() << "; the keys' widget: "
-                          << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+                          << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none")
+                          << "; a popup open: " << popupOpen();
         box->clear();
         return took;
     }
@@ -214,7 +222,13 @@ TEST_F(LockOnARealDisplay, EachLockIsGoneAtItsSignInAndTheWindowBehindTakesKeys)
             SCOPED_TRACE(QStringLiteral("cycle %1: %2").arg(cycles + 1).arg(name).toStdString());
             ++cycles;
             int before = 0;
-            if (c.inDoubt) {
+            // Her work in doubt is kept behind her own lock only: where an earlier lock was
+            // never shown, another nurse is still signed in, whose unlock now would close the
+            // workspace (and delete it) under the Save pressed next.
+            const bool inDoubt = c.inDoubt && session::state().SignedInEmployeeCode == QLatin1String(c.employee);
+            if (c.inDoubt && !inDoubt)
+                ADD_FAILURE() << "another nurse is still signed in: no save in doubt behind this lock";
+            if (inDoubt) {
                 network->reconnect(db);   // the save's own connection through the relay, which loses its answer
                 before = saveInDoubt(vitalSigns, Relay::Cut::AfterCommit);
                 ASSERT_FALSE(HasFatalFailure());
@@ -230,7 +244,7 @@ TEST_F(LockOnARealDisplay, EachLockIsGoneAtItsSignInAndTheWindowBehindTakesKeys)
             EXPECT_TRUE(gone) << "the lock was left up over its accepted sign-in";
             EXPECT_FALSE(QApplication::activeModalWidget()) << "a window still holds the program";
             EXPECT_EQ(session::state().SignedInEmployeeCode, QLatin1String(c.employee));
-            if (c.inDoubt) {
+            if (inDoubt) {
                 // Her window is back with its work: Save again finds the earlier try stored.
                 vitalSigns.expectTyped();
                 save(vitalSigns, foundStored(vitalSigns));
