@@ -7,7 +7,6 @@
 // nothing is asked.
 #include <QAbstractButton>
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QMenu>
