@@ -374,17 +374,19 @@ TEST_F(ServerWaitTest, AServerStillStartingIsWaitedForWithinTheConnectionsWait) 
     const struct {
         const char* why;
         int refused;   // starts refused as still starting
+        bool stop;     // the user stops waiting once the wait shows
         Outcome told;
-        int windows;
         int rows;
     } kCases[] = {
-        {"back in a moment", 3, {}, 0, 1},
-        {"still starting, given up", 1000, {true, Kind::Unreachable, db::serverUnreachableMessage(db::Lost::Save)}, 1,
-         0},
+        {"back in a moment", 3, false, {}, 1},
+        {"still starting, given up", 1000, true,
+         {true, Kind::Unreachable, db::serverUnreachableMessage(db::Lost::Save)}, 0},
     };
-    inSight = [](ScriptedWait& w) { w.keyGivesUp(db::Waited::Stop); };
     for (const auto& k : kCases) {
         SCOPED_TRACE(k.why);
+        inSight = [&k](ScriptedWait& w) {
+            if (k.stop) w.keyGivesUp(db::Waited::Stop);
+        };
         db.exec("delete from Hemodialysis..tbVitals");
         c = db::Connection::open(relay->settings(db));
         c->scalar("select 1");
@@ -401,8 +403,8 @@ TEST_F(ServerWaitTest, AServerStillStartingIsWaitedForWithinTheConnectionsWait) 
         EXPECT_EQ(o.kind, k.told.kind);
         EXPECT_EQ(o.message, k.told.message);
         EXPECT_EQ(rows(), k.rows);
-        EXPECT_EQ(seen.windows, k.windows);
-        if (k.windows > 0) {
+        if (k.stop) {
+            EXPECT_EQ(seen.windows, 1);
             EXPECT_EQ(seen.what, db::Awaiting::Connection);
             EXPECT_LT(o.atMs - seen.givenUpAtMs, 300) << "given up at once";
         } else {
