@@ -169,6 +169,8 @@ struct Relay::Impl {
     std::atomic<bool> keepServers{false};
     std::atomic<int> serverCloses{0};
     std::atomic<int> sessionsStarted{0};
+    std::atomic<int> startsToRefuse{0};
+    std::atomic<int> startsRefused{0};
     mutable std::mutex keysMutex;
     std::vector<SessionKey> sessionKeys;      // under keysMutex
     std::vector<SessionKey> cancelRequests;   // under keysMutex
@@ -201,6 +203,14 @@ struct Relay::Impl {
         else l.close();
     }
     bool readInto(Link& l, bool fromClientSide, Clock::time_point now);
+    // Whether the start under way is one to refuse as a starting server does (counted off).
+    bool takeStartToRefuse() {
+        int left = startsToRefuse;
+        while (left > 0 && !startsToRefuse.compare_exchange_weak(left, left - 1)) {
+        }
+        return left > 0;
+    }
+    void refuseAsStarting(Link& l);
     void deliver(Link& l, Way& w, bool toClient, Clock::time_point now);
     Clock::duration delay() const { return std::chrono::milliseconds(delayMs.load()); }
 };
@@ -414,6 +424,10 @@ void Relay::Impl::fromClient(Link& l, const char* data, size_t n, Clock::time_po
             if (length == 16 && code == kCancelRequest) {
                 std::lock_guard lock(keysMutex);
                 cancelRequests.push_back({bigEndian32(&b[at + 8]), bigEndian32(&b[at + 12])});
+            } else if (takeStartToRefuse()) {
+                ++startsRefused;
+                refuseAsStarting(l);
+                return;
             } else {
                 ++sessionsStarted;
             }
@@ -515,6 +529,25 @@ void Relay::Impl::fromServer(Link& l, const char* data, size_t n, Clock::time_po
     if (!onward.empty()) l.down.held.push_back({now + delay(), std::move(onward)});
 }
 
+// A starting server's answer to a start-up message (an ErrorResponse: its fields, each
+// a type byte and a text, then a zero byte), and its close.
+void Relay::Impl::refuseAsStarting(Link& l) {
+    std::string fields;
+    for (const auto& [type, text] : {std::pair{'S', "FATAL"}, std::pair{'V', "FATAL"}, std::pair{'C', "57P03"},
+                                     std::pair{'M', "the database system is starting up"}}) {
+        fields += type;
+        fields += text;
+        fields += '\0';
+    }
+    fields += '\0';
+    const quint32 length = quint32(4 + fields.size());
+    std::string message(1, 'E');
+    for (int shift : {24, 16, 8, 0}) message += char((length >> shift) & 0xFF);
+    message += fields;
+    [[maybe_unused]] const auto sent = ::send(l.client, message.data(), message.size(), MSG_NOSIGNAL);
+    l.close();
+}
+
 void Relay::Impl::deliver(Link& l, Way& w, bool toClient, Clock::time_point now) {
     while (!w.held.empty() && w.held.front().due <= now) {
         w.due += w.held.front().bytes;
@@ -585,6 +618,10 @@ void Relay::presentVersion(const QString& version) {
 void Relay::passEncryption() { d->passingEncryption = true; }
 
 void Relay::holdOff() { d->heldOff = true; }
+
+void Relay::refuseStartsAsStarting(int starts) { d->startsToRefuse = starts; }
+
+int Relay::startsRefused() const { return d->startsRefused; }
 
 void Relay::keepClientsOpen() { d->keepClients = true; }
 

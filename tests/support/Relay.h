@@ -109,6 +109,12 @@ public:
     /// The sessions started through it (start-up messages, not requests to cancel).
     int sessionsStarted() const;
 
+    /// The next `starts` session starts are refused as a server still starting (its
+    /// recovery after a crash) refuses them: a FATAL error with SQLSTATE 57P03 in answer
+    /// to the start-up message, then the close. Nothing of them reaches the server.
+    void refuseStartsAsStarting(int starts);
+    int startsRefused() const;   ///< starts so refused so far
+
     /// Goes silent, as a pulled cable or a sleeping switch does, until it is
     /// destroyed: no byte passes either way on the connections it carries, new ones
     /// are taken and carry nothing, and nothing is closed. Neither side's system

@@ -178,12 +178,16 @@ QString logged(const char* words, const PGresult* r) {
                           : QStringLiteral("%1 (SQLSTATE %2).").arg(QLatin1String(words), code);
 }
 
+// The code of a start refused by a server that takes no sessions yet: starting up (a
+// crash's recovery among it), not yet consistent, or shutting down.
+constexpr auto kCannotConnectNow = "57P03";
+
 // The server's codes of a connection that is gone: a connection exception (a
 // protocol violation aside: the connection lives), or the server shutting down
 // or ending the session.
 bool lostConnectionCode(const QString& code) {
     return (code.startsWith(QLatin1String("08")) && code != QLatin1String("08P01")) ||
-           code == QLatin1String("57P01") || code == QLatin1String("57P02") || code == QLatin1String("57P03");
+           code == QLatin1String("57P01") || code == QLatin1String("57P02") || code == QLatin1String(kCannotConnectNow);
 }
 
 // PostgreSQL's "value too long for type character varying(50)" names neither the
@@ -216,6 +220,8 @@ Error refusal(const PGresult* r, PGconn* conn, const QString& original, const QS
 
 // How long a start may take before the server is taken as not answering.
 constexpr int kStartSeconds = 10;
+// A start refused by a server still starting is made again after this pause.
+constexpr int kNextStartMs = 100;
 
 // A link gone silent (a pulled cable, a sleeping switch) is found dead within about
 // 20 s at both ends: probes after 10 s of silence, every 5 s, and no more than 20 s
@@ -411,7 +417,32 @@ void watchTls(PGconn* conn, StartTry* tried) {
     }
 }
 
-// Starts a connection and waits for it, at most kStartSeconds (`timedOut` then),
+// A server that refused the start because it is not taking sessions yet: starting
+// (a crash's recovery among it) or not yet consistent. It passes by itself, and no
+// statement went: the start is simply made again.
+bool stillStarting(const StartTry& tried, PGconn* conn) {
+    return !tried.timedOut && PQstatus(conn) != CONNECTION_OK && tried.code() == QLatin1String(kCannotConnectNow);
+}
+
+Error waitGivenUp(const Settings& s) {
+    return Error(QStringLiteral("Cannot open the %1: the wait for the server was given up.").arg(s.describe()),
+                 Error::Kind::Unreachable);
+}
+
+// Whether the start's time leaves room for another try after a pause.
+bool timeForAnotherStart(const ServerWait& wait) { return wait.elapsedMs() + kNextStartMs < kStartSeconds * 1000; }
+
+// The pause before the next start, in the start's own wait: in sight once it lasts,
+// where the user may give it up.
+void pauseBeforeTheNextStart(ServerWait& wait, const Settings& s) {
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < kNextStartMs)
+        if (wait.wait(-1, false) != Waited::On) throw waitGivenUp(s);
+}
+
+// Starts a connection and waits for it in `wait`, at most kStartSeconds from the
+// wait's start, over every try (`timedOut` then),
 // step by step as its socket allows, without holding the program: one that lasts is
 // waited for in sight (ServerWait), where the user may give it up (an unreachable
 // db::Error then). Its messages are libpq's verbose ones, which carry the server's
@@ -420,7 +451,7 @@ void watchTls(PGconn* conn, StartTry* tried) {
 // The client library makes its starts as the settings' sslmode means them to libpq:
 // with prefer, a start the server refused over an encrypted link is made again
 // without encryption (with allow, the other way round); nothing is tried beyond that.
-PGconn* start(const StartParameters& p, const Settings& s, StartTry& tried) {
+PGconn* start(const StartParameters& p, const Settings& s, StartTry& tried, ServerWait& wait) {
     const auto [keys, values] = p.lists();
     tlsWatchIndex();   // (before any session object is made)
     startUnderWay = &tried;
@@ -429,7 +460,6 @@ PGconn* start(const StartParameters& p, const Settings& s, StartTry& tried) {
     if (!conn) return nullptr;
     PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
     if (PQstatus(conn) == CONNECTION_BAD) return conn;
-    ServerWait wait(Awaiting::Connection);
     // Before the first step, the socket is awaited as for writing.
     PostgresPollingStatusType state = PGRES_POLLING_WRITING;
     while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
@@ -442,8 +472,7 @@ PGconn* start(const StartParameters& p, const Settings& s, StartTry& tried) {
             if (wait.wait(PQsocket(conn), write) != Waited::On) {
                 watchTls(conn, nullptr);
                 PQfinish(conn);
-                throw Error(QStringLiteral("Cannot open the %1: the wait for the server was given up.").arg(s.describe()),
-                            Error::Kind::Unreachable);
+                throw waitGivenUp(s);
             }
             if (!socketReady(PQsocket(conn), write)) continue;
         }
@@ -866,8 +895,17 @@ PgLink::PgLink(pg_conn* conn) : m_conn(conn) {}
 
 std::unique_ptr<PgLink> PgLink::open(const Settings& s) {
     const StartParameters p = startParameters(s);
+    // One wait for the whole start, in sight once it lasts: a server still starting (a
+    // crash's recovery) is started on again within it, until it takes the session.
+    ServerWait wait(Awaiting::Connection);
     StartTry tried;
-    PGconn* conn = start(p, s, tried);
+    PGconn* conn = start(p, s, tried, wait);
+    while (conn && stillStarting(tried, conn) && timeForAnotherStart(wait)) {
+        PQfinish(conn);
+        pauseBeforeTheNextStart(wait, s);
+        tried = StartTry();
+        conn = start(p, s, tried, wait);
+    }
     if (!conn) throw Error(QStringLiteral("Cannot open the %1: out of memory.").arg(s.describe()));
     if (tried.timedOut || PQstatus(conn) != CONNECTION_OK) {
         // Told at once: a server that refuses says why by its code.

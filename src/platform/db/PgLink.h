@@ -75,7 +75,8 @@ public:
     /// client library's status and the encryption's own report, never by the words of
     /// a message; the program's log keeps the codes, never the server's message. The
     /// starts are libpq's for the sslmode (prefer: an encrypted one, and a plain one
-    /// when the server refuses that), and nothing more is tried.
+    /// when the server refuses that), made again only while the server says it is
+    /// still starting (SQLSTATE 57P03), within the start's one wait.
     ///
     /// The session names itself to the server (the program, its version and the
     /// workstation), and both ends find a link gone silent within about 20 seconds;

@@ -365,6 +365,56 @@ TEST_F(ServerWaitTest, AConnectionTheServerNeverAnswersIsShownAndLeftAtOnce) {
     EXPECT_LT(o.atMs - seen.givenUpAtMs, 300) << "left at once";
 }
 
+// A server back from a restart (a crash's recovery) refuses new sessions for a while
+// as still starting. The next step opens its new connection once the server takes
+// it, within the connection's wait, and goes through; a server that goes on starting
+// is waited for in sight, where the user may give it up: told as a server away,
+// nothing saved, and the connection opens again once the server takes it.
+TEST_F(ServerWaitTest, AServerStillStartingIsWaitedForWithinTheConnectionsWait) {
+    const struct {
+        const char* why;
+        int refused;   // starts refused as still starting
+        bool stop;     // the user stops waiting once the wait shows
+        Outcome told;
+        int rows;
+    } kCases[] = {
+        {"back in a moment", 3, false, {}, 1},
+        {"still starting, given up", 1000, true,
+         {true, Kind::Unreachable, db::serverUnreachableMessage(db::Lost::Save)}, 0},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.why);
+        inSight = [&k](ScriptedWait& w) {
+            if (k.stop) w.keyGivesUp(db::Waited::Stop);
+        };
+        db.exec("delete from Hemodialysis..tbVitals");
+        c = db::Connection::open(relay->settings(db));
+        c->scalar("select 1");
+        relay->endConnections();   // the restart ends the sessions
+        const int refusedBefore = relay->startsRefused();
+        relay->refuseStartsAsStarting(k.refused);
+        db::startUserAction();
+        const Outcome o = run([this] {
+            db::Transaction tx(*c);
+            c->send("insert into Hemodialysis..tbVitals (BP) values (?)", {"120/80"});
+            tx.commit();
+        });
+        EXPECT_EQ(o.refused, k.told.refused) << o.message.toStdString();
+        EXPECT_EQ(o.kind, k.told.kind);
+        EXPECT_EQ(o.message, k.told.message);
+        EXPECT_EQ(rows(), k.rows);
+        if (k.stop) {
+            EXPECT_EQ(seen.windows, 1);
+            EXPECT_EQ(seen.what, db::Awaiting::Connection);
+            EXPECT_LT(o.atMs - seen.givenUpAtMs, 300) << "given up at once";
+        } else {
+            EXPECT_EQ(relay->startsRefused() - refusedBefore, k.refused) << "started again until the server took it";
+        }
+        relay->refuseStartsAsStarting(0);
+        EXPECT_EQ(c->scalar("select count(*) from Hemodialysis..tbVitals").toInt(), k.rows);
+    }
+}
+
 // A wait off the program's main thread (another workstation's, in the tests) is
 // never shown, and refuses nothing on the main thread.
 TEST_F(ServerWaitTest, AWaitOffTheMainThreadIsNeverShown) {
